@@ -1,0 +1,15 @@
+// UTF-8 in and out of the engine's UTF-16.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Decodes all of `bytes`; NULs are kept. On invalid UTF-8 returns false and
+// sets `badOffset` to the 0-based offset of the first byte that is not part
+// of a well-formed character.
+bool DecodeUtf8(const std::string& bytes, std::u16string& text, size_t& badOffset);
+
+// Encodes `count` units of `text` and writes them to `out`; false on a write
+// error. The units never hold a lone surrogate (they come from valid UTF-8).
+bool WriteUtf8(const char16_t* text, size_t count, std::FILE* out);

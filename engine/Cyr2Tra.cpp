@@ -1,0 +1,8 @@
+// The Cyr2Tra operation: the shared frame over its letter rules.
+#include "Cyr2Tra.h"
+
+#include "Frame.h"
+
+void TextConverter::Cyr2Tra(char16_t* text, uint32_t capacity) {
+    Run(text, capacity, [this](StreamFrame& f) { Cyr2TraLetter(f); });
+}

@@ -1,0 +1,59 @@
+// Helpers for the engine tests: readable UTF-16 in failure messages, a call
+// with a capacity the result always fits, and the literal insert/erase frame
+// the fast frame is compared with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "TextConverter.h"
+
+// The text as UTF-8 and its code units in hex, for failure messages.
+std::string Describe(const std::u16string& s);
+
+using Conversion = void (TextConverter::*)(char16_t*, uint32_t);
+
+// Converts `in` with room for any result (twice the input, plus the NUL).
+std::u16string Convert(TextConverter& tc, Conversion conv, const std::u16string& in);
+std::u16string Convert(Conversion conv, const std::u16string& in);
+
+// The frame done literally on one string: a rule's insert and erase move the
+// tail of the text. Quadratic, and the reference for the fast frame.
+class LiteralFrame {
+public:
+    explicit LiteralFrame(std::u16string text) : work_(std::move(text)) {}
+
+    char16_t Before() const { return pos_ == 0 ? u'\0' : work_[pos_ - 1]; }
+    char16_t Current() const { return work_[pos_]; }
+    char16_t After() const { return work_[pos_ + 1]; }  // [size()] is the NUL
+    void Write(char16_t c) { work_[pos_] = c; }
+    void Insert(char16_t c) {
+        work_.insert(pos_, 1, c);
+        ++pos_;
+    }
+    void EraseAfter() { work_.erase(pos_ + 1, 1); }
+    void OverwriteAfter(char16_t c) {
+        work_[pos_ + 1] = c;
+        ++pos_;
+    }
+
+    // Visits every position up to and including the NUL; the NUL has no rule.
+    template <class Rule>
+    std::u16string Walk(Rule rule) {
+        for (pos_ = 0; pos_ <= work_.size(); ++pos_) {
+            if (pos_ < work_.size()) rule(*this);
+        }
+        return work_;
+    }
+
+private:
+    std::u16string work_;
+    size_t pos_ = 0;
+};
+
+// Random texts over the characters the rules care about, reproducible by seed.
+std::u16string RandomText(uint32_t seed, size_t maxLength);
