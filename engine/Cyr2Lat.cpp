@@ -4,5 +4,5 @@
 #include "Frame.h"
 
 void TextConverter::Cyr2Lat(char16_t* text, uint32_t capacity) {
-    Run(text, capacity, [this](StreamFrame& f) { Cyr2LatLetter(f); });
+    Run(text, capacity, cyr2latQuick, [this](StreamFrame& f) { Cyr2LatLetter(f); });
 }

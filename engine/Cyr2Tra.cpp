@@ -4,5 +4,5 @@
 #include "Frame.h"
 
 void TextConverter::Cyr2Tra(char16_t* text, uint32_t capacity) {
-    Run(text, capacity, [this](StreamFrame& f) { Cyr2TraLetter(f); });
+    Run(text, capacity, cyr2traQuick, [this](StreamFrame& f) { Cyr2TraLetter(f); });
 }

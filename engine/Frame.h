@@ -51,16 +51,57 @@ private:
     char16_t cur_ = 0;
 };
 
+// Runs a rule on one character and notes whether it looked at anything but
+// the character itself or made anything but one character of it.
+class ProbeFrame {
+public:
+    explicit ProbeFrame(char16_t c) : cur_(c) {}
+
+    char16_t Before() { return Touch(); }
+    char16_t Current() const { return cur_; }
+    char16_t After() { return Touch(); }
+    void Write(char16_t c) { cur_ = c; }
+    void Insert(char16_t) { Touch(); }
+    void EraseAfter() { Touch(); }
+    void OverwriteAfter(char16_t) { Touch(); }
+
+    bool ContextFree() const { return !touched_; }
+
+private:
+    char16_t Touch() {
+        touched_ = true;
+        return u'\0';
+    }
+    char16_t cur_;
+    bool touched_ = false;
+};
+
 template <class Step>
-void TextConverter::Run(char16_t* text, uint32_t capacity, Step step) {
+void TextConverter::BuildQuick(char16_t* quick, Step step) {
+    for (uint32_t c = 0; c < kIndexSpan; ++c) {
+        ProbeFrame probe(static_cast<char16_t>(c));
+        step(probe);
+        quick[c] = probe.ContextFree() ? probe.Current() : u'\0';
+    }
+}
+
+template <class Step>
+void TextConverter::Run(char16_t* text, uint32_t capacity, const char16_t* quick, Step step) {
     const size_t n = std::char_traits<char16_t>::length(text);
     // A step produces at most two units per input unit it consumes.
     work.resize(2 * n);
     StreamFrame frame(text, work.data());
     const char16_t* end = text + n;
     while (frame.Input() < end) {
+        // Most characters need no look around: one table load, one store.
+        const char16_t c = *frame.Input();
+        const char16_t q = c < kIndexSpan ? quick[c] : c;
         frame.Begin();
-        step(frame);
+        if (q != u'\0') {
+            frame.Write(q);
+        } else {
+            step(frame);
+        }
         frame.End();
     }
     const size_t m = frame.Produced();

@@ -4,5 +4,5 @@
 #include "Frame.h"
 
 void TextConverter::Lat2Cyr(char16_t* text, uint32_t capacity) {
-    Run(text, capacity, [this](StreamFrame& f) { Lat2CyrLetter(f); });
+    Run(text, capacity, lat2cyrQuick, [this](StreamFrame& f) { Lat2CyrLetter(f); });
 }

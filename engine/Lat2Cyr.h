@@ -62,11 +62,11 @@ void TextConverter::Lat2CyrLetter(Frame& f) {
         nextLower = 0;
         return;
     }
-    const char16_t after = f.After();
     switch (c) {
     case u'C':
-    case u'c':
+    case u'c': {
         // Ch and ch are one letter, х.
+        const char16_t after = f.After();
         if (after == u'H' || after == u'h') {
             f.Write(c == u'C' ? u'Х' : u'х');
             f.EraseAfter();
@@ -74,10 +74,11 @@ void TextConverter::Lat2CyrLetter(Frame& f) {
             f.Write(c == u'C' ? u'Ц' : u'ц');
         }
         return;
+    }
     case u'I':
     case u'J':
         // I or J with a vowel of either case is one capital iotated vowel.
-        if (const char16_t vowel = kCapitalIotated[after]) {
+        if (const char16_t vowel = kCapitalIotated[f.After()]) {
             f.Write(vowel);
             f.EraseAfter();
         } else {
@@ -87,7 +88,7 @@ void TextConverter::Lat2CyrLetter(Frame& f) {
     case u'i':
     case u'j':
         // A small i or j merges only with a small vowel.
-        if (const char16_t vowel = kSmallIotated[after]) {
+        if (const char16_t vowel = kSmallIotated[f.After()]) {
             f.Write(vowel);
             f.EraseAfter();
         } else {
@@ -99,6 +100,7 @@ void TextConverter::Lat2CyrLetter(Frame& f) {
         // The soft l: л softening the vowel after it, a bare л before i (its
         // own rule follows), л with a soft sign before anything else.
         const bool capital = c == u'L';
+        const char16_t after = f.After();
         if (capital && InLatLower(after)) nextLower = 1;
         const char16_t l = capital ? u'Л' : u'л';
         const char16_t vowel = capital ? kIotatedOwnCase[after] : kSmallIotated[after];

@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <string>
 
+// The letter rules run once per character inside the frame's loop; inlined
+// there, the frame's cursors stay in registers.
+#if defined(_MSC_VER)
+#define LUNORA_RULE __forceinline
+#else
+#define LUNORA_RULE inline __attribute__((always_inline))
+#endif
+
 class TextConverter {
 public:
     TextConverter();
@@ -25,9 +33,9 @@ public:
     // Before/Current/After/Write/Insert/EraseAfter/OverwriteAfter (see
     // engine/Frame.h). The conversions above run them over a fast frame; the
     // tests run them over a literal insert/erase frame as well.
-    template <class Frame> void Cyr2LatLetter(Frame& f);
-    template <class Frame> void Lat2CyrLetter(Frame& f);
-    template <class Frame> void Cyr2TraLetter(Frame& f);
+    template <class Frame> LUNORA_RULE void Cyr2LatLetter(Frame& f);
+    template <class Frame> LUNORA_RULE void Lat2CyrLetter(Frame& f);
+    template <class Frame> LUNORA_RULE void Cyr2TraLetter(Frame& f);
 
     // Table tests: a walk over the table in order, stopping at the first
     // equal entry. `scan` is left at that entry's index (or the table size
@@ -71,11 +79,14 @@ public:
 
     // Entry indexes for the code units that can match, those below 0x480
     // (ASCII, Latin Extended-A, the Cyrillic block); kAbsent elsewhere.
+    // No letter at or above kIndexSpan has a rule in any conversion.
     static constexpr uint32_t kIndexSpan = 0x480;
     static constexpr uint8_t kAbsent = 0xFF;
 
 private:
-    template <class Step> void Run(char16_t* text, uint32_t capacity, Step step);
+    template <class Step>
+    void Run(char16_t* text, uint32_t capacity, const char16_t* quick, Step step);
+    template <class Step> void BuildQuick(char16_t* quick, Step step);
 
     // Rules that two conversions share.
     template <class Frame> void ChLetter(Frame& f);
@@ -93,4 +104,11 @@ private:
     uint8_t latVowelsAt[kIndexSpan];
     uint8_t hardLNextLowerAt[kIndexSpan];
     uint8_t hardLNextUpperAt[kIndexSpan];
+
+    // Per conversion, what each code unit below kIndexSpan becomes when its
+    // rule looks at nothing around it (itself when it has no rule), or 0
+    // when the rule must run. Derived from the rules, see BuildQuick.
+    char16_t cyr2latQuick[kIndexSpan];
+    char16_t lat2cyrQuick[kIndexSpan];
+    char16_t cyr2traQuick[kIndexSpan];
 };
