@@ -51,30 +51,37 @@ void ConvertRun(TextConverter& tc, Direction direction, std::vector<char16_t>& b
 
 }  // namespace
 
-void ConvertText(TextConverter& tc, Direction direction, std::u16string& text) {
-    std::u16string out;
+bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit) {
     std::vector<char16_t> buffer;
-    size_t start = 0;
-    for (;;) {
+    if (text.find(u'\0') == std::u16string::npos) {
+        // The common case, one whole text: keep only the buffer and `work`.
+        buffer.reserve((direction == Direction::Lat2Tra ? 4 : 2) * text.size() + 1);
+        buffer.assign(text.begin(), text.end());
+        const size_t n = text.size();
+        std::u16string().swap(text);
+        ConvertRun(tc, direction, buffer, n);
+        return emit(buffer.data(), std::char_traits<char16_t>::length(buffer.data()));
+    }
+    static const char16_t kNul = u'\0';
+    for (size_t start = 0;;) {
         const size_t nul = text.find(u'\0', start);
         const size_t end = nul == std::u16string::npos ? text.size() : nul;
-        if (start == 0 && end == text.size()) {
-            // The common case: no NUL, convert the whole text.
-            buffer.reserve((direction == Direction::Lat2Tra ? 4 : 2) * text.size() + 1);
-            buffer.assign(text.begin(), text.end());
-            std::u16string().swap(text);
-            ConvertRun(tc, direction, buffer, buffer.size());
-            text.assign(buffer.data());
-            return;
-        }
         buffer.assign(text.begin() + static_cast<std::ptrdiff_t>(start),
                       text.begin() + static_cast<std::ptrdiff_t>(end));
         ConvertRun(tc, direction, buffer, end - start);
-        out.append(buffer.data());
-        if (nul == std::u16string::npos) break;
-        out.push_back(u'\0');
+        if (!emit(buffer.data(), std::char_traits<char16_t>::length(buffer.data()))) return false;
+        if (nul == std::u16string::npos) return true;
+        if (!emit(&kNul, 1)) return false;
         start = nul + 1;
     }
+}
+
+void ConvertText(TextConverter& tc, Direction direction, std::u16string& text) {
+    std::u16string out;
+    ConvertText(tc, direction, text, [&out](const char16_t* units, size_t count) {
+        out.append(units, count);
+        return true;
+    });
     text.swap(out);
 }
 

@@ -1,6 +1,8 @@
 // The command line's conversions over the engine, and its platform set-up.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "TextConverter.h"
@@ -12,6 +14,12 @@ bool ParseDirection(const std::string& name, Direction& direction);
 
 // Converts `text` as the tray program converts the clipboard, with room for
 // any result. A NUL is kept, and each run between NULs converts on its own.
+// The result goes to `emit` piece by piece, so no second copy of the whole
+// converted text is kept; `text` is consumed.
+using Emit = std::function<bool(const char16_t* units, size_t count)>;
+bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit);
+
+// The same, with the result in place of `text`.
 void ConvertText(TextConverter& tc, Direction direction, std::u16string& text);
 
 // Binary standard streams where the platform needs it.

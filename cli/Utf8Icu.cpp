@@ -34,25 +34,26 @@ size_t FirstInvalidByte(const std::string& bytes) {
 }  // namespace
 
 bool DecodeUtf8(const std::string& bytes, std::u16string& text, size_t& badOffset) {
-    text.clear();
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    text.resize(bytes.size());
+    size_t total = 0;
     // Decode in pieces cut at character starts, so each fits ICU's int32_t.
-    std::u16string piece;
     for (size_t i = 0; i < bytes.size();) {
         size_t end = std::min(bytes.size(), i + kChunk);
         while (end < bytes.size() && (static_cast<uint8_t>(bytes[end]) & 0xC0) == 0x80 && end > i + 1) --end;
         const auto length = static_cast<int32_t>(end - i);
-        piece.resize(static_cast<size_t>(length));
         int32_t produced = 0;
         UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8(piece.data(), length, &produced, bytes.data() + i, length, &status);
+        u_strFromUTF8(text.data() + total, length, &produced, bytes.data() + i, length, &status);
         if (U_FAILURE(status)) {
             badOffset = FirstInvalidByte(bytes);
             text.clear();
             return false;
         }
-        text.append(piece, 0, static_cast<size_t>(produced));
+        total += static_cast<size_t>(produced);
         i = end;
     }
+    text.resize(total);
     return true;
 }
 

@@ -81,8 +81,11 @@ bool ConvertInput(const std::string& path, Direction direction, TextConverter& t
     }
     std::string().swap(bytes);  // the raw bytes are no longer needed
 
-    ConvertText(tc, direction, text);
-    if (!WriteUtf8(text.data(), text.size(), stdout)) writeFailed = true;
+    if (!ConvertText(tc, direction, text, [](const char16_t* units, size_t count) {
+            return WriteUtf8(units, count, stdout);
+        })) {
+        writeFailed = true;
+    }
     return true;
 }
 
