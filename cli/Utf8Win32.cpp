@@ -1,10 +1,13 @@
 // UTF-8 decoding and encoding through the Windows code-page functions.
 #include "Utf8.h"
 
+// MSVC's windows.h would otherwise make min and max macros.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -50,25 +53,25 @@ size_t FirstInvalidByte(const std::string& bytes) {
 
 bool DecodeUtf8(const std::string& bytes, std::u16string& text, size_t& badOffset) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
-    text.clear();
-    std::u16string piece;
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    text.resize(bytes.size());
+    size_t total = 0;
     for (size_t i = 0; i < bytes.size();) {
         // Cut pieces at character starts, so no character is split in two.
         size_t end = std::min(bytes.size(), i + kChunk);
         while (end < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[end])) && end > i + 1) --end;
         const auto length = static_cast<int>(end - i);
-        // Never more UTF-16 units than UTF-8 bytes.
-        piece.resize(static_cast<size_t>(length));
         const int produced = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + i, length,
-                                                 reinterpret_cast<wchar_t*>(piece.data()), length);
+                                                 reinterpret_cast<wchar_t*>(text.data() + total), length);
         if (produced == 0) {
             badOffset = FirstInvalidByte(bytes);
             text.clear();
             return false;
         }
-        text.append(piece, 0, static_cast<size_t>(produced));
+        total += static_cast<size_t>(produced);
         i = end;
     }
+    text.resize(total);
     return true;
 }
 
