@@ -20,7 +20,9 @@
 
 class StreamFrame {
 public:
-    StreamFrame(const char16_t* in, char16_t* out) : in_(in), out_(out), outStart_(out) {}
+    // `out` is where the next character goes; `outStart` where the output begins.
+    StreamFrame(const char16_t* in, char16_t* outStart, char16_t* out)
+        : in_(in), out_(out), outStart_(outStart) {}
 
     char16_t Before() const { return out_ == outStart_ ? u'\0' : out_[-1]; }
     char16_t Current() const { return cur_; }
@@ -42,6 +44,7 @@ public:
         ++in_;
     }
     const char16_t* Input() const { return in_; }
+    const char16_t* Output() const { return out_; }
     size_t Produced() const { return static_cast<size_t>(out_ - outStart_); }
 
 private:
@@ -85,27 +88,52 @@ void TextConverter::BuildQuick(char16_t* quick, Step step) {
     }
 }
 
+// Lets `fill` write into the first `size` units of `s` (the old content
+// kept) and makes `s` as long as `fill` says. Where the library can, the
+// room is not zeroed first.
+template <class Fill>
+void Overwrite(std::u16string& s, size_t size, Fill fill) {
+#if defined(__cpp_lib_string_resize_and_overwrite)
+    s.resize_and_overwrite(size, [&](char16_t* p, size_t) { return fill(p); });
+#else
+    s.resize(size);
+    s.resize(fill(&s[0]));
+#endif
+}
+
 template <class Step>
 void TextConverter::Run(char16_t* text, uint32_t capacity, const char16_t* quick, Step step) {
-    const size_t n = std::char_traits<char16_t>::length(text);
-    // A step produces at most two units per input unit it consumes.
-    work.resize(2 * n);
-    StreamFrame frame(text, work.data());
-    const char16_t* end = text + n;
-    while (frame.Input() < end) {
-        // Most characters need no look around: one table load, one store.
-        const char16_t c = *frame.Input();
-        const char16_t q = c < kIndexSpan ? quick[c] : c;
-        frame.Begin();
-        if (q != u'\0') {
-            frame.Write(q);
-        } else {
-            step(frame);
-        }
-        frame.End();
+    // The input is read up to its NUL as the walk goes, so it is not counted
+    // first. The output gets the room the caller's buffer has, enough for a
+    // result that fits; a longer one grows `work` by doubling.
+    const char16_t* in = text;
+    size_t produced = 0;
+    size_t room = std::max<size_t>(capacity, 16);
+    for (;;) {
+        Overwrite(work, room, [&](char16_t* out) {
+            StreamFrame frame(in, out, out + produced);
+            // A step writes at most two units.
+            const char16_t* limit = out + room - 2;
+            while (*frame.Input() != u'\0' && frame.Output() <= limit) {
+                // Most characters need no look around: one table load, one store.
+                const char16_t c = *frame.Input();
+                const char16_t q = c < kIndexSpan ? quick[c] : c;
+                frame.Begin();
+                if (q != u'\0') {
+                    frame.Write(q);
+                } else {
+                    step(frame);
+                }
+                frame.End();
+            }
+            in = frame.Input();
+            produced = frame.Produced();
+            return produced;
+        });
+        if (*in == u'\0') break;
+        room *= 2;
     }
-    const size_t m = frame.Produced();
-    work.resize(m);
+    const size_t m = produced;
     pos = static_cast<uint32_t>(m + 1);
 
     if (m + 1 <= capacity) {

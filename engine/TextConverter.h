@@ -89,10 +89,10 @@ private:
     template <class Step> void BuildQuick(char16_t* quick, Step step);
 
     // Rules that two conversions share.
-    template <class Frame> void ChLetter(Frame& f);
-    template <class Frame> void SmallIotatedLetter(Frame& f);
+    template <class Frame> LUNORA_RULE void ChLetter(Frame& f);
+    template <class Frame> LUNORA_RULE void SmallIotatedLetter(Frame& f);
     template <class Frame>
-    void CapitalIotatedLetter(Frame& f, bool spaceIsSmall, bool afterCapitalVowel);
+    LUNORA_RULE void CapitalIotatedLetter(Frame& f, bool spaceIsSmall, bool afterCapitalVowel);
 
     static bool Lookup(const uint8_t* at, char16_t c, uint32_t size, uint32_t& found) {
         const uint8_t k = c < kIndexSpan ? at[c] : kAbsent;

@@ -61,6 +61,22 @@ TEST(Frame, ResultOfCapacityCharactersLeavesTheBufferByteForByte) {
     }
 }
 
+TEST(Frame, WorkHoldsAWholeLongResultWhateverTheCapacity) {
+    // The output room starts at the caller's capacity and has to grow.
+    std::u16string in;
+    while (in.size() < 20000) in += u"Шчасце яе, хлеб і соль. ";
+    for (const Named& c : kConversions) {
+        SCOPED_TRACE(c.name);
+        const std::u16string want = Convert(c.conv, in);
+        for (uint32_t capacity : {0u, 1u, 17u, static_cast<uint32_t>(in.size() + 1)}) {
+            std::u16string buffer = in;  // its NUL is the string's own
+            TextConverter tc;
+            (tc.*c.conv)(buffer.data(), capacity);
+            EXPECT_EQ(tc.work, want) << "capacity " << capacity;
+        }
+    }
+}
+
 TEST(Frame, DoublingEveryCharacterNeedsTwiceTheInputPlusOne) {
     // The largest results: every character gives two.
     const Growing doubling[] = {
