@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
+#include <cstdint>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,10 +31,15 @@ bool ParseDirection(const std::string& name, Direction& direction) {
 
 namespace {
 
-// One NUL-free run, converted in `buffer` with room for the result.
-void ConvertRun(TextConverter& tc, Direction direction, std::vector<char16_t>& buffer, size_t n) {
-    // Each conversion at most doubles the text; lat2tra runs two of them.
-    const size_t capacity = (direction == Direction::Lat2Tra ? 4 * n : 2 * n) + 1;
+// Each conversion at most doubles the text; lat2tra runs two of them.
+size_t Capacity(Direction direction, size_t n) {
+    return (direction == Direction::Lat2Tra ? 4 * n : 2 * n) + 1;
+}
+
+// Converts the NUL-free run of `n` units at the start of `buffer`, which is
+// resized to room for any result; returns the result's length.
+size_t ConvertRun(TextConverter& tc, Direction direction, std::u16string& buffer, size_t n) {
+    const size_t capacity = Capacity(direction, n);
     buffer.resize(capacity);
     buffer[n] = u'\0';
     const auto cap = static_cast<uint32_t>(capacity);
@@ -47,29 +52,27 @@ void ConvertRun(TextConverter& tc, Direction direction, std::vector<char16_t>& b
         tc.Cyr2Tra(buffer.data(), cap);
         break;
     }
+    return tc.work.size();  // the result always fits, so it is the buffer's text
 }
 
 }  // namespace
 
+size_t MaxRunLength() { return (UINT32_MAX - 1) / 4; }
+
 bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit) {
-    std::vector<char16_t> buffer;
     if (text.find(u'\0') == std::u16string::npos) {
-        // The common case, one whole text: keep only the buffer and `work`.
-        buffer.reserve((direction == Direction::Lat2Tra ? 4 : 2) * text.size() + 1);
-        buffer.assign(text.begin(), text.end());
-        const size_t n = text.size();
-        std::u16string().swap(text);
-        ConvertRun(tc, direction, buffer, n);
-        return emit(buffer.data(), std::char_traits<char16_t>::length(buffer.data()));
+        // The common case, one whole text, converted where it lies.
+        const size_t m = ConvertRun(tc, direction, text, text.size());
+        return emit(text.data(), m);
     }
     static const char16_t kNul = u'\0';
+    std::u16string buffer;
     for (size_t start = 0;;) {
         const size_t nul = text.find(u'\0', start);
         const size_t end = nul == std::u16string::npos ? text.size() : nul;
-        buffer.assign(text.begin() + static_cast<std::ptrdiff_t>(start),
-                      text.begin() + static_cast<std::ptrdiff_t>(end));
-        ConvertRun(tc, direction, buffer, end - start);
-        if (!emit(buffer.data(), std::char_traits<char16_t>::length(buffer.data()))) return false;
+        buffer.assign(text, start, end - start);
+        const size_t m = ConvertRun(tc, direction, buffer, end - start);
+        if (!emit(buffer.data(), m)) return false;
         if (nul == std::u16string::npos) return true;
         if (!emit(&kNul, 1)) return false;
         start = nul + 1;

@@ -12,8 +12,12 @@ enum class Direction { Cyr2Lat, Lat2Cyr, Cyr2Tra, Lat2Tra };
 // Accepts the conversion names in any case: cyr2lat, Cyr2Lat, CYR2LAT...
 bool ParseDirection(const std::string& name, Direction& direction);
 
+// The longest text (in UTF-16 units) whose conversions' room still fits the
+// engine's 32-bit capacity.
+size_t MaxRunLength();
+
 // Converts `text` as the tray program converts the clipboard, with room for
-// any result. A NUL is kept, and each run between NULs converts on its own.
+// any result. `text` must be at most MaxRunLength() units. A NUL is kept, and each run between NULs converts on its own.
 // The result goes to `emit` piece by piece, so no second copy of the whole
 // converted text is kept; `text` is consumed.
 using Emit = std::function<bool(const char16_t* units, size_t count)>;

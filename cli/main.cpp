@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Convert.h"
 #include "Utf8.h"
 
@@ -45,6 +47,10 @@ int UsageError(const char* fmt, const char* what) {
 // Reads the whole stream; false with errno set on a read error.
 bool ReadAll(std::FILE* in, std::string& bytes) {
     bytes.clear();
+    struct stat st;
+    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.reserve(static_cast<size_t>(st.st_size) + 1);
+    }
     std::vector<char> chunk(1 << 16);
     for (;;) {
         const size_t got = std::fread(chunk.data(), 1, chunk.size(), in);
@@ -80,6 +86,10 @@ bool ConvertInput(const std::string& path, Direction direction, TextConverter& t
         return false;
     }
     std::string().swap(bytes);  // the raw bytes are no longer needed
+    if (text.size() > MaxRunLength()) {
+        std::fprintf(stderr, "lunora: %s: too large: more than %zu characters\n", name, MaxRunLength());
+        return false;
+    }
 
     if (!ConvertText(tc, direction, text, [](const char16_t* units, size_t count) {
             return WriteUtf8(units, count, stdout);
