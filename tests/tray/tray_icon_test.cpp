@@ -1,0 +1,165 @@
+// The notification-area icon record: what it hands the shell, and when.
+#include <cstring>
+
+#include "TrayIcon.h"
+#include "TrayTestSupport.h"
+
+namespace {
+
+const HWND kWindow = Fake<HWND>(0x5000);
+const HICON kIcon = Fake<HICON>(0x6000);
+constexpr UINT kId = 102;
+constexpr UINT kCallback = 0x505;
+
+// What one Shell_NotifyIconA call was given, field by field.
+struct Sent {
+    DWORD message;
+    UINT flags;
+    std::string tip;
+    bool operator==(const Sent& o) const {
+        return message == o.message && flags == o.flags && tip == o.tip;
+    }
+};
+void PrintTo(const Sent& s, std::ostream* os) {
+    *os << "{message " << s.message << ", flags " << s.flags << ", tip \"" << s.tip << "\"}";
+}
+
+std::vector<Sent> SentToShell() {
+    std::vector<Sent> sent;
+    for (const stub::Call& c : stub::CallsTo("Shell_NotifyIconA")) {
+        sent.push_back(Sent{static_cast<DWORD>(c.args[0]), static_cast<UINT>(c.args[4]), c.texts[0]});
+    }
+    return sent;
+}
+
+using TrayIconTest = StubTest;
+
+TEST_F(TrayIconTest, ConstructionFillsTheBlockAndCallsNothing) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
+    EXPECT_EQ(icon.cbSize, 88u);
+    EXPECT_EQ(icon.hWnd, kWindow);
+    EXPECT_EQ(icon.uID, kId);
+    EXPECT_EQ(icon.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    EXPECT_EQ(icon.uCallbackMessage, kCallback);
+    EXPECT_EQ(icon.hIcon, kIcon);
+    EXPECT_STREQ(icon.szTip, "Ready");
+    EXPECT_EQ(icon.added, 0);
+    EXPECT_TRUE(stub::Calls().empty());
+}
+
+TEST_F(TrayIconTest, WithoutATipTheFlagsLeaveTheTipOut) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, nullptr);
+    EXPECT_EQ(icon.uFlags, NIF_MESSAGE | NIF_ICON);
+    EXPECT_EQ(icon.szTip[0], '\0');
+    icon.Add();
+    icon.SetTip("Converted Cyrillic to Lacinka");  // the first text brings NIF_TIP back
+    EXPECT_EQ(SentToShell(), (std::vector<Sent>{{NIM_ADD, 3, ""}, {NIM_MODIFY, 7, "Converted Cyrillic to Lacinka"}}));
+    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Converted Cyrillic to Lacinka");
+}
+
+TEST_F(TrayIconTest, TheShellIsGivenTheRecordItself) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
+    icon.Add();
+    const std::vector<stub::Call> calls = stub::CallsTo("Shell_NotifyIconA");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (std::vector<uintptr_t>{NIM_ADD, 88, stub::Arg(kWindow), kId, 7, kCallback,
+                                                     stub::Arg(kIcon)}));
+    EXPECT_EQ(calls[0].texts, std::vector<std::string>{"Ready"});
+    EXPECT_TRUE(stub::IconShown(kWindow, kId));
+    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Ready");
+}
+
+TEST_F(TrayIconTest, AddAndRemoveEachCallTheShellOnce) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
+    icon.Add();
+    icon.Add();
+    EXPECT_EQ(icon.added, 1);
+    icon.Remove();
+    icon.Remove();
+    EXPECT_EQ(icon.added, 0);
+    EXPECT_EQ(SentToShell(), (std::vector<Sent>{{NIM_ADD, 7, "Ready"}, {NIM_DELETE, 7, "Ready"}}));
+    EXPECT_FALSE(stub::IconShown(kWindow, kId));
+}
+
+TEST_F(TrayIconTest, SetTipWhileNotAddedDoesNothing) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
+    unsigned char before[sizeof icon];
+    std::memcpy(before, &icon, sizeof icon);
+    icon.SetTip("Converted Cyrillic to Lacinka");
+    icon.SetTip(nullptr);
+    EXPECT_TRUE(stub::Calls().empty());
+    EXPECT_EQ(std::memcmp(before, &icon, sizeof icon), 0) << "the record changed";
+
+    icon.Add();
+    icon.Remove();
+    icon.SetTip("Converted Cyrillic to Lacinka");  // after Remove too
+    EXPECT_EQ(SentToShell().size(), 2u);
+    EXPECT_STREQ(icon.szTip, "Ready");
+}
+
+TEST_F(TrayIconTest, EachTipReplacesTheWholeLastOne) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
+    icon.Add();
+    icon.SetTip("Converted Cyrillic to Transliteration");
+    icon.SetTip("Failed to set Clipboard data");
+    EXPECT_STREQ(icon.szTip, "Failed to set Clipboard data");
+    EXPECT_EQ(SentToShell(), (std::vector<Sent>{{NIM_ADD, 7, "Ready"},
+                                                {NIM_MODIFY, 7, "Converted Cyrillic to Transliteration"},
+                                                {NIM_MODIFY, 7, "Failed to set Clipboard data"}}));
+    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Failed to set Clipboard data");
+}
+
+TEST_F(TrayIconTest, SetTipWithoutATextDropsTheTipFlagButStillModifies) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
+    icon.Add();
+    icon.SetTip(nullptr);
+    EXPECT_EQ(icon.uFlags, NIF_MESSAGE | NIF_ICON);
+    EXPECT_STREQ(icon.szTip, "Ready");
+    EXPECT_EQ(SentToShell().back(), (Sent{NIM_MODIFY, 3, "Ready"}));
+    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Ready");  // the shell keeps the tip it has
+}
+
+TEST_F(TrayIconTest, ALongTipIsCutTo63CharactersAndNothingPastTheBlockIsWritten) {
+    struct Case {
+        size_t length;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {62, "fits"},
+        {63, "fits exactly"},
+        {64, "one too many"},
+        {200, "far too long"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        stub::Reset();
+        std::string text;
+        for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('A' + i % 26);
+        const std::string shown = text.substr(0, 63);
+
+        TrayIcon icon(kWindow, kCallback, kId, kIcon, text.c_str());
+        icon.added = 0x5A5A5A5A;  // a guard right after szTip; any true value counts as added
+        EXPECT_EQ(icon.szTip, shown);
+        icon.SetTip(text.c_str());
+        EXPECT_EQ(icon.szTip, shown);
+        EXPECT_EQ(icon.added, 0x5A5A5A5A) << "written past szTip";
+        EXPECT_EQ(stub::CallsTo("Shell_NotifyIconA").back().texts[0], shown);
+    }
+}
+
+TEST_F(TrayIconTest, RestorePutsTheIconBackWithItsTipOnlyWhileAdded) {
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
+    icon.Restore();
+    EXPECT_TRUE(stub::Calls().empty()) << "never added: nothing to restore";
+
+    icon.Add();
+    icon.SetTip("Converted Lacinka to Cyrillic");
+    stub::RestartShell();
+    EXPECT_FALSE(stub::IconShown(kWindow, kId));
+    icon.Restore();
+    EXPECT_EQ(SentToShell().back(), (Sent{NIM_ADD, 7, "Converted Lacinka to Cyrillic"}));
+    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Converted Lacinka to Cyrillic");
+    EXPECT_EQ(icon.added, 1);
+}
+
+}  // namespace
