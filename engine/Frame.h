@@ -103,12 +103,17 @@ void Overwrite(std::u16string& s, size_t size, Fill fill) {
 
 template <class Step>
 void TextConverter::Run(char16_t* text, uint32_t capacity, const char16_t* quick, Step step) {
-    // The input is read up to its NUL as the walk goes, so it is not counted
-    // first. The output gets the room the caller's buffer has, enough for a
-    // result that fits; a longer one grows `work` by doubling.
+    // The output gets the room the caller's buffer has, enough for a result
+    // that fits; a longer one grows `work` by doubling. A capacity far beyond
+    // the text must not cost memory, so a large one is held to twice the
+    // text; below that the text is not counted first.
+    constexpr size_t kUncountedRoom = size_t{1} << 16;
     const char16_t* in = text;
     size_t produced = 0;
     size_t room = std::max<size_t>(capacity, 16);
+    if (room > kUncountedRoom) {
+        room = std::min(room, std::max<size_t>(2 * std::char_traits<char16_t>::length(text), 16));
+    }
     for (;;) {
         Overwrite(work, room, [&](char16_t* out) {
             StreamFrame frame(in, out, out + produced);

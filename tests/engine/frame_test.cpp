@@ -77,6 +77,19 @@ TEST(Frame, WorkHoldsAWholeLongResultWhateverTheCapacity) {
     }
 }
 
+TEST(Frame, AHugeStatedCapacityCostsNoMemory) {
+    // The room follows the text, not what the caller says the buffer holds.
+    for (const Named& c : kConversions) {
+        SCOPED_TRACE(c.name);
+        std::u16string buffer = u"Шчасце";
+        buffer.resize(2 * buffer.size() + 1);
+        TextConverter tc;
+        (tc.*c.conv)(buffer.data(), UINT32_MAX);
+        EXPECT_EQ(std::u16string(buffer.c_str()), Convert(c.conv, u"Шчасце"));
+        EXPECT_LT(tc.work.capacity(), size_t{1} << 17);
+    }
+}
+
 TEST(Frame, DoublingEveryCharacterNeedsTwiceTheInputPlusOne) {
     // The largest results: every character gives two.
     const Growing doubling[] = {
