@@ -44,7 +44,7 @@ public:
         ++in_;
     }
     const char16_t* Input() const { return in_; }
-    const char16_t* Output() const { return out_; }
+    char16_t* Output() const { return out_; }
     size_t Produced() const { return static_cast<size_t>(out_ - outStart_); }
 
 private:
@@ -115,24 +115,27 @@ void TextConverter::Run(char16_t* text, uint32_t capacity, const char16_t* quick
         room = std::min(room, std::max<size_t>(2 * std::char_traits<char16_t>::length(text), 16));
     }
     for (;;) {
-        Overwrite(work, room, [&](char16_t* out) {
-            StreamFrame frame(in, out, out + produced);
+        Overwrite(work, room, [&](char16_t* start) {
+            char16_t* out = start + produced;
             // A step writes at most two units.
-            const char16_t* limit = out + room - 2;
-            while (*frame.Input() != u'\0' && frame.Output() <= limit) {
+            char16_t* const limit = start + room - 2;
+            while (*in != u'\0' && out <= limit) {
                 // Most characters need no look around: one table load, one store.
-                const char16_t c = *frame.Input();
+                const char16_t c = *in;
                 const char16_t q = c < kIndexSpan ? quick[c] : c;
-                frame.Begin();
                 if (q != u'\0') {
-                    frame.Write(q);
-                } else {
-                    step(frame);
+                    *out++ = q;
+                    ++in;
+                    continue;
                 }
+                StreamFrame frame(in, start, out);
+                frame.Begin();
+                step(frame);
                 frame.End();
+                in = frame.Input();
+                out = frame.Output();
             }
-            in = frame.Input();
-            produced = frame.Produced();
+            produced = static_cast<size_t>(out - start);
             return produced;
         });
         if (*in == u'\0') break;
