@@ -59,24 +59,40 @@ size_t ConvertRun(TextConverter& tc, Direction direction, std::u16string& buffer
 
 size_t MaxRunLength() { return (UINT32_MAX - 1) / 4; }
 
-bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit) {
-    if (text.find(u'\0') == std::u16string::npos) {
-        // The common case, one whole text, converted where it lies.
-        const size_t m = ConvertRun(tc, direction, text, text.size());
-        return emit(text.data(), m);
-    }
+// A text is converted in pieces of about kPiece units, each cut right after
+// a line feed: the rules look one character back and one ahead, and a line
+// feed before a letter counts as the start of a text, so each piece
+// converts exactly as it does within the whole. Small pieces keep the
+// converter's memory small and in cache.
+constexpr size_t kPiece = size_t{1} << 15;
+
+bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit,
+                 bool mayHaveNul) {
     static const char16_t kNul = u'\0';
+    const size_t n = text.size();
     std::u16string buffer;
-    for (size_t start = 0;;) {
-        const size_t nul = text.find(u'\0', start);
-        const size_t end = nul == std::u16string::npos ? text.size() : nul;
-        buffer.assign(text, start, end - start);
-        const size_t m = ConvertRun(tc, direction, buffer, end - start);
-        if (!emit(buffer.data(), m)) return false;
-        if (nul == std::u16string::npos) return true;
-        if (!emit(&kNul, 1)) return false;
-        start = nul + 1;
+    size_t pos = 0;
+    while (pos < n) {
+        size_t runEnd = mayHaveNul ? text.find(u'\0', pos) : std::u16string::npos;
+        if (runEnd == std::u16string::npos) runEnd = n;
+        while (pos < runEnd) {
+            size_t end = runEnd;
+            if (runEnd - pos > kPiece) {
+                size_t lf = text.rfind(u'\n', pos + kPiece - 1);
+                if (lf == std::u16string::npos || lf < pos) lf = text.find(u'\n', pos + kPiece);
+                if (lf < runEnd) end = lf + 1;
+            }
+            buffer.assign(text, pos, end - pos);
+            const size_t m = ConvertRun(tc, direction, buffer, end - pos);
+            if (!emit(buffer.data(), m)) return false;
+            pos = end;
+        }
+        if (runEnd < n) {
+            if (!emit(&kNul, 1)) return false;
+            pos = runEnd + 1;
+        }
     }
+    return true;
 }
 
 void ConvertText(TextConverter& tc, Direction direction, std::u16string& text) {

@@ -18,10 +18,11 @@ size_t MaxRunLength();
 
 // Converts `text` as the tray program converts the clipboard, with room for
 // any result. `text` must be at most MaxRunLength() units. A NUL is kept, and each run between NULs converts on its own.
-// The result goes to `emit` piece by piece, so no second copy of the whole
-// converted text is kept; `text` is consumed.
+// The result goes to `emit` piece by piece, so no copy of the whole
+// converted text is kept. `mayHaveNul` false says the text has no NUL.
 using Emit = std::function<bool(const char16_t* units, size_t count)>;
-bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit);
+bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit,
+                 bool mayHaveNul = true);
 
 // The same, with the result in place of `text`.
 void ConvertText(TextConverter& tc, Direction direction, std::u16string& text);

@@ -34,8 +34,10 @@ size_t FirstInvalidByte(const std::string& bytes) {
 }  // namespace
 
 bool DecodeUtf8(const std::string& bytes, std::u16string& text, size_t& badOffset) {
-    // UTF-16 never needs more units than UTF-8 has bytes.
-    text.resize(bytes.size());
+    // UTF-16 never needs more units than UTF-8 has bytes; the room is only
+    // reserved, so the part a Cyrillic text does not need is never touched.
+    text.clear();
+    text.reserve(bytes.size());
     size_t total = 0;
     // Decode in pieces cut at character starts, so each fits ICU's int32_t.
     for (size_t i = 0; i < bytes.size();) {
@@ -44,6 +46,7 @@ bool DecodeUtf8(const std::string& bytes, std::u16string& text, size_t& badOffse
         const auto length = static_cast<int32_t>(end - i);
         int32_t produced = 0;
         UErrorCode status = U_ZERO_ERROR;
+        text.resize(total + static_cast<size_t>(length));
         u_strFromUTF8(text.data() + total, length, &produced, bytes.data() + i, length, &status);
         if (U_FAILURE(status)) {
             badOffset = FirstInvalidByte(bytes);
@@ -51,23 +54,23 @@ bool DecodeUtf8(const std::string& bytes, std::u16string& text, size_t& badOffse
             return false;
         }
         total += static_cast<size_t>(produced);
+        text.resize(total);
         i = end;
     }
-    text.resize(total);
     return true;
 }
 
 bool WriteUtf8(const char16_t* text, size_t count, std::FILE* out) {
-    std::string bytes;
+    static std::string bytes;  // reused: the output goes out in small pieces
     for (size_t i = 0; i < count;) {
         size_t n = std::min(count - i, kChunk);
         // Never split a surrogate pair between two pieces.
         if (i + n < count && U16_IS_LEAD(text[i + n - 1])) --n;
-        bytes.resize(3 * n);
+        if (bytes.size() < 3 * n) bytes.resize(3 * n);
         int32_t produced = 0;
         UErrorCode status = U_ZERO_ERROR;
-        u_strToUTF8(bytes.data(), static_cast<int32_t>(bytes.size()), &produced, text + i,
-                    static_cast<int32_t>(n), &status);
+        u_strToUTF8(bytes.data(), static_cast<int32_t>(3 * n), &produced, text + i, static_cast<int32_t>(n),
+                    &status);
         if (U_FAILURE(status)) return false;
         if (std::fwrite(bytes.data(), 1, static_cast<size_t>(produced), out) != static_cast<size_t>(produced)) {
             return false;

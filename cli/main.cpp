@@ -47,15 +47,18 @@ int UsageError(const char* fmt, const char* what) {
 // Reads the whole stream; false with errno set on a read error.
 bool ReadAll(std::FILE* in, std::string& bytes) {
     bytes.clear();
+    size_t chunk = size_t{1} << 16;
     struct stat st;
     if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.reserve(static_cast<size_t>(st.st_size) + 1);
+        chunk = static_cast<size_t>(st.st_size) + 1;  // one read, and one more to see the end
     }
-    std::vector<char> chunk(1 << 16);
     for (;;) {
-        const size_t got = std::fread(chunk.data(), 1, chunk.size(), in);
-        bytes.append(chunk.data(), got);
-        if (got < chunk.size()) return !std::ferror(in);
+        const size_t old = bytes.size();
+        bytes.resize(old + chunk);
+        const size_t got = std::fread(&bytes[old], 1, chunk, in);
+        bytes.resize(old + got);
+        if (got < chunk) return !std::ferror(in);
+        chunk = std::max(chunk, size_t{1} << 16);
     }
 }
 
@@ -85,15 +88,17 @@ bool ConvertInput(const std::string& path, Direction direction, TextConverter& t
         std::fprintf(stderr, "lunora: %s: invalid UTF-8 at byte %zu\n", name, bad);
         return false;
     }
+    const bool mayHaveNul = std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
     std::string().swap(bytes);  // the raw bytes are no longer needed
     if (text.size() > MaxRunLength()) {
         std::fprintf(stderr, "lunora: %s: too large: more than %zu characters\n", name, MaxRunLength());
         return false;
     }
 
-    if (!ConvertText(tc, direction, text, [](const char16_t* units, size_t count) {
-            return WriteUtf8(units, count, stdout);
-        })) {
+    if (!ConvertText(
+            tc, direction, text,
+            [](const char16_t* units, size_t count) { return WriteUtf8(units, count, stdout); },
+            mayHaveNul)) {
         writeFailed = true;
     }
     return true;
