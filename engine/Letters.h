@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 // A one-for-one letter table over a contiguous run of code units, kept as
@@ -43,15 +44,24 @@ constexpr bool IsSoftSign(char16_t c) { return c == u'ь' || c == u'Ь'; }
 
 // Where a word starts: the start of the text (NUL), a space, or a line break.
 // A line feed counts like a carriage return so that CR LF lines start right.
+// The tests below are bit masks: they run on every iotated vowel, and
+// chains of compares there cost mispredicted branches.
 constexpr bool IsStart(char16_t c) {
-    return c == u'\0' || c == u' ' || c == u'\r' || c == u'\n';
+    constexpr uint64_t kStarts = (uint64_t{1} << 0) | (uint64_t{1} << ' ') | (uint64_t{1} << '\r') |
+                                 (uint64_t{1} << '\n');
+    return c < 64 && ((kStarts >> c) & 1) != 0;
 }
 
+// a e i o u y, small or capital: bits counted from 'a' (or 'A').
+constexpr uint32_t kVowelBits = (1u << ('a' - 'a')) | (1u << ('e' - 'a')) | (1u << ('i' - 'a')) |
+                                (1u << ('o' - 'a')) | (1u << ('u' - 'a')) | (1u << ('y' - 'a'));
 constexpr bool IsLatVowel(char16_t c) {
-    return c == u'a' || c == u'e' || c == u'o' || c == u'i' || c == u'u' || c == u'y';
+    const unsigned k = static_cast<unsigned>(c) - u'a';
+    return k < 26 && ((kVowelBits >> k) & 1) != 0;
 }
 constexpr bool IsCapitalLatVowel(char16_t c) {
-    return c == u'A' || c == u'E' || c == u'O' || c == u'I' || c == u'U' || c == u'Y';
+    const unsigned k = static_cast<unsigned>(c) - u'A';
+    return k < 26 && ((kVowelBits >> k) & 1) != 0;
 }
 
 // The vowel that е ё ю я carry: e o u a (capitals E O U A).

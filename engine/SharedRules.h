@@ -26,14 +26,10 @@ void TextConverter::SmallIotatedLetter(Frame& f) {
     const char16_t c = f.Current();
     const char16_t before = f.Before();
     if (c == u'е' && InLatVowels(before)) prevVowel = 1;
+    const bool vowelBefore = c == u'е' ? prevVowel != 0 : IsLatVowel(before);
+    const char16_t prefix = IsStart(before) || vowelBefore ? u'j' : before == u'l' ? u'\0' : u'i';
     f.Write(SmallIotatedVowel(c));
-    if (IsStart(before)) {
-        f.Insert(u'j');
-    } else if (c == u'е' ? prevVowel != 0 : IsLatVowel(before)) {
-        f.Insert(u'j');
-    } else if (before != u'l') {
-        f.Insert(u'i');
-    }
+    if (prefix != u'\0') f.Insert(prefix);
     prevVowel = 0;
 }
 
