@@ -43,12 +43,9 @@ void TextConverter::Cyr2LatLetter(Frame& f) {
         return;
     }
     if (const char16_t plain = kPlain[c]) {
-        if (IsSoftSign(f.After())) {
-            f.Write(kSoft[c]);
-            f.EraseAfter();
-        } else {
-            f.Write(plain);
-        }
+        const bool soft = IsSoftSign(f.After());
+        f.Write(soft ? kSoft[c] : plain);
+        if (soft) f.EraseAfter();
         return;
     }
     switch (c) {
@@ -57,12 +54,8 @@ void TextConverter::Cyr2LatLetter(Frame& f) {
         // л is hard (ł) before a back vowel, a consonant or the end of the text.
         if (c == u'л' ? InHardLNextLower(f.After()) : InHardLNext(f.After())) hardL = 1;
         const bool small = c == u'л';
-        if (hardL) {
-            f.Write(small ? u'ł' : u'Ł');
-        } else {
-            f.Write(small ? u'l' : u'L');
-            if (IsSoftSign(f.After())) f.EraseAfter();
-        }
+        f.Write(hardL ? (small ? u'ł' : u'Ł') : (small ? u'l' : u'L'));
+        if (!hardL && IsSoftSign(f.After())) f.EraseAfter();
         hardL = 0;
         return;
     }
