@@ -17,6 +17,16 @@ std::string Describe(const std::u16string& s);
 
 using Conversion = void (TextConverter::*)(char16_t*, uint32_t);
 
+struct NamedConversion {
+    Conversion conv;
+    const char* name;
+};
+inline const NamedConversion kAllConversions[] = {
+    {&TextConverter::Cyr2Lat, "Cyr2Lat"},
+    {&TextConverter::Lat2Cyr, "Lat2Cyr"},
+    {&TextConverter::Cyr2Tra, "Cyr2Tra"},
+};
+
 // Converts `in` with room for any result (twice the input, plus the NUL).
 std::u16string Convert(TextConverter& tc, Conversion conv, const std::u16string& in);
 std::u16string Convert(Conversion conv, const std::u16string& in);

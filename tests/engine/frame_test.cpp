@@ -9,16 +9,6 @@
 
 namespace {
 
-struct Named {
-    Conversion conv;
-    const char* name;
-};
-const Named kConversions[] = {
-    {&TextConverter::Cyr2Lat, "Cyr2Lat"},
-    {&TextConverter::Lat2Cyr, "Lat2Cyr"},
-    {&TextConverter::Cyr2Tra, "Cyr2Tra"},
-};
-
 // For each conversion, a text whose result is longer than the text itself.
 struct Growing {
     Conversion conv;
@@ -65,7 +55,7 @@ TEST(Frame, WorkHoldsAWholeLongResultWhateverTheCapacity) {
     // The output room starts at the caller's capacity and has to grow.
     std::u16string in;
     while (in.size() < 20000) in += u"Шчасце яе, хлеб і соль. ";
-    for (const Named& c : kConversions) {
+    for (const NamedConversion& c : kAllConversions) {
         SCOPED_TRACE(c.name);
         const std::u16string want = Convert(c.conv, in);
         for (uint32_t capacity : {0u, 1u, 17u, static_cast<uint32_t>(in.size() + 1)}) {
@@ -79,7 +69,7 @@ TEST(Frame, WorkHoldsAWholeLongResultWhateverTheCapacity) {
 
 TEST(Frame, AHugeStatedCapacityCostsNoMemory) {
     // The room follows the text, not what the caller says the buffer holds.
-    for (const Named& c : kConversions) {
+    for (const NamedConversion& c : kAllConversions) {
         SCOPED_TRACE(c.name);
         std::u16string buffer = u"Шчасце";
         buffer.resize(2 * buffer.size() + 1);
@@ -111,7 +101,7 @@ TEST(Frame, DoublingEveryCharacterNeedsTwiceTheInputPlusOne) {
 }
 
 TEST(Frame, EmptyTextWritesOneNulWhenThereIsRoom) {
-    for (const Named& c : kConversions) {
+    for (const NamedConversion& c : kAllConversions) {
         SCOPED_TRACE(c.name);
         TextConverter tc;
         char16_t buffer[2] = {u'\0', u'#'};
@@ -124,7 +114,7 @@ TEST(Frame, EmptyTextWritesOneNulWhenThereIsRoom) {
 }
 
 TEST(Frame, TextAfterTheFirstNulIsNeitherReadNorWritten) {
-    for (const Named& c : kConversions) {
+    for (const NamedConversion& c : kAllConversions) {
         SCOPED_TRACE(c.name);
         TextConverter tc;
         char16_t buffer[] = {u'б', u'\0', u'я', u'ć', u'\0', u'\0', u'\0'};
@@ -141,7 +131,7 @@ TEST(Frame, CallsOnOneObjectEqualCallsOnFreshObjects) {
     const std::u16string texts[] = {u"Ćma", u"ĆMA", u"ХЯ", u"Я", u"мал", u"ЛЁН", u"Ć", u"ае", u"е", u"L"};
     TextConverter shared;
     for (uint32_t round = 0; round < 3; ++round) {
-        for (const Named& c : kConversions) {
+        for (const NamedConversion& c : kAllConversions) {
             for (const std::u16string& t : texts) {
                 SCOPED_TRACE(std::string(c.name) + " " + Describe(t));
                 EXPECT_EQ(Convert(shared, c.conv, t), Convert(c.conv, t));

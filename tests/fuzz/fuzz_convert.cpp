@@ -22,16 +22,6 @@
 
 namespace {
 
-struct Named {
-    Conversion conv;
-    const char* name;
-};
-const Named kConversions[] = {
-    {&TextConverter::Cyr2Lat, "Cyr2Lat"},
-    {&TextConverter::Lat2Cyr, "Lat2Cyr"},
-    {&TextConverter::Cyr2Tra, "Cyr2Tra"},
-};
-
 // A new converter. Copied from one built once: building the tables' indexes
 // for every object would cost more than the conversions being fuzzed.
 TextConverter Fresh() {
@@ -94,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = text.size();
     if (n == units.size()) units.push_back(u'\0');
 
-    const Named& conv = kConversions[first];
+    const NamedConversion& conv = kAllConversions[first];
     const std::u16string want = Reference(first, text);
     const size_t m = want.size();
     const uint32_t capacity = ChooseCapacity(mode, raw, n, m);
@@ -133,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto tail = units.begin() + static_cast<std::ptrdiff_t>(n + 1);
     std::u16string next(tail, std::find(tail, units.end(), u'\0'));
     if (next.empty()) next = text;
-    const Named& then = kConversions[second];
+    const NamedConversion& then = kAllConversions[second];
     TextConverter fresh = Fresh();
     const std::u16string nextWant = Ample(fresh, then.conv, next);
     FUZZ_CHECK(Ample(shared, then.conv, next) == nextWant, std::string("second call, ") + then.name + " on " + Describe(next));
