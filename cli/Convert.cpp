@@ -29,6 +29,18 @@ bool ParseDirection(const std::string& name, Direction& direction) {
     return false;
 }
 
+void ConvertBuffer(TextConverter& tc, Direction direction, char16_t* text, uint32_t capacity) {
+    switch (direction) {
+    case Direction::Cyr2Lat: tc.Cyr2Lat(text, capacity); break;
+    case Direction::Lat2Cyr: tc.Lat2Cyr(text, capacity); break;
+    case Direction::Cyr2Tra: tc.Cyr2Tra(text, capacity); break;
+    case Direction::Lat2Tra:
+        tc.Lat2Cyr(text, capacity);
+        tc.Cyr2Tra(text, capacity);
+        break;
+    }
+}
+
 namespace {
 
 // Each conversion at most doubles the text; lat2tra runs two of them.
@@ -42,16 +54,7 @@ size_t ConvertRun(TextConverter& tc, Direction direction, std::u16string& buffer
     const size_t capacity = Capacity(direction, n);
     buffer.resize(capacity);
     buffer[n] = u'\0';
-    const auto cap = static_cast<uint32_t>(capacity);
-    switch (direction) {
-    case Direction::Cyr2Lat: tc.Cyr2Lat(buffer.data(), cap); break;
-    case Direction::Lat2Cyr: tc.Lat2Cyr(buffer.data(), cap); break;
-    case Direction::Cyr2Tra: tc.Cyr2Tra(buffer.data(), cap); break;
-    case Direction::Lat2Tra:
-        tc.Lat2Cyr(buffer.data(), cap);
-        tc.Cyr2Tra(buffer.data(), cap);
-        break;
-    }
+    ConvertBuffer(tc, direction, buffer.data(), static_cast<uint32_t>(capacity));
     return tc.work.size();  // the result always fits, so it is the buffer's text
 }
 

@@ -12,6 +12,10 @@ enum class Direction { Cyr2Lat, Lat2Cyr, Cyr2Tra, Lat2Tra };
 // Accepts the conversion names in any case: cyr2lat, Cyr2Lat, CYR2LAT...
 bool ParseDirection(const std::string& name, Direction& direction);
 
+// One conversion of a NUL-terminated text in place, as the engine does it;
+// lat2tra runs Lat2Cyr and then Cyr2Tra on the same buffer.
+void ConvertBuffer(TextConverter& tc, Direction direction, char16_t* text, uint32_t capacity);
+
 // The longest text (in UTF-16 units) whose conversions' room still fits the
 // engine's 32-bit capacity.
 size_t MaxRunLength();

@@ -12,16 +12,7 @@ std::u16string Whole(Direction direction, const std::u16string& in) {
     TextConverter tc;
     std::u16string buffer = in;
     buffer.resize(4 * in.size() + 1);
-    const auto cap = static_cast<uint32_t>(buffer.size());
-    switch (direction) {
-    case Direction::Cyr2Lat: tc.Cyr2Lat(buffer.data(), cap); break;
-    case Direction::Lat2Cyr: tc.Lat2Cyr(buffer.data(), cap); break;
-    case Direction::Cyr2Tra: tc.Cyr2Tra(buffer.data(), cap); break;
-    case Direction::Lat2Tra:
-        tc.Lat2Cyr(buffer.data(), cap);
-        tc.Cyr2Tra(buffer.data(), cap);
-        break;
-    }
+    ConvertBuffer(tc, direction, buffer.data(), static_cast<uint32_t>(buffer.size()));
     return std::u16string(buffer.c_str());
 }
 

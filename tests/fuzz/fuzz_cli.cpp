@@ -30,15 +30,7 @@ std::u16string ConvertEachRun(Direction direction, const std::u16string& text) {
         buffer.resize(4 * buffer.size() + 1, u'\0');
         const auto capacity = static_cast<uint32_t>(buffer.size());
         TextConverter tc;
-        switch (direction) {
-        case Direction::Cyr2Lat: tc.Cyr2Lat(buffer.data(), capacity); break;
-        case Direction::Lat2Cyr: tc.Lat2Cyr(buffer.data(), capacity); break;
-        case Direction::Cyr2Tra: tc.Cyr2Tra(buffer.data(), capacity); break;
-        case Direction::Lat2Tra:
-            tc.Lat2Cyr(buffer.data(), capacity);
-            tc.Cyr2Tra(buffer.data(), capacity);
-            break;
-        }
+        ConvertBuffer(tc, direction, buffer.data(), capacity);
         out += buffer.data();
         if (nul == text.size()) return out;
         out += u'\0';
