@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "TextConverter.h"
 
@@ -54,38 +55,99 @@ private:
     char16_t cur_ = 0;
 };
 
-// Runs a rule on one character and notes whether it looked at anything but
-// the character itself or made anything but one character of it.
+// What the walk does without calling a rule, per code unit below
+// kIndexSpan: `to` is what the unit becomes (itself when it has no rule),
+// or 0 when its rule must run. A rule that looks only at the character
+// after it, and only to tell one or two characters from all the others
+// (з before ь, c before h), keeps a `to` for all the others and an
+// exception row for those. Derived from the rules by BuildQuick, once.
+struct QuickTable {
+    struct Exception {
+        uint32_t after[2];  // 0x10000: no such character
+        char16_t to[2];
+        uint8_t takesAfter[2];  // the character after is consumed too
+    };
+    char16_t to[TextConverter::kIndexSpan];
+    uint8_t row[TextConverter::kIndexSpan];  // into `exceptions`; 0: none
+    std::vector<Exception> exceptions;
+};
+
+// Runs a rule on one character, with a given character after it, and notes
+// what it did and looked at.
 class ProbeFrame {
 public:
-    explicit ProbeFrame(char16_t c) : cur_(c) {}
+    ProbeFrame(char16_t c, char16_t after) : cur_(c), after_(after) {}
 
     char16_t Before() { return Touch(); }
     char16_t Current() const { return cur_; }
-    char16_t After() { return Touch(); }
+    char16_t After() {
+        readAfter = true;
+        if (erased) touched = true;  // it would see past the erased character
+        return after_;
+    }
     void Write(char16_t c) { cur_ = c; }
     void Insert(char16_t) { Touch(); }
-    void EraseAfter() { Touch(); }
+    void EraseAfter() { erased = true; }
     void OverwriteAfter(char16_t) { Touch(); }
 
-    bool ContextFree() const { return !touched_; }
+    bool touched = false;  // it looked back, or made more than one unit
+    bool readAfter = false;
+    bool erased = false;
 
 private:
     char16_t Touch() {
-        touched_ = true;
+        touched = true;
         return u'\0';
     }
     char16_t cur_;
-    bool touched_ = false;
+    char16_t after_;
 };
 
-template <class Step>
-void TextConverter::BuildQuick(char16_t* quick, Step step) {
-    for (uint32_t c = 0; c < kIndexSpan; ++c) {
-        ProbeFrame probe(static_cast<char16_t>(c));
-        step(probe);
-        quick[c] = probe.ContextFree() ? probe.Current() : u'\0';
+// Probes the rule on every unit below kIndexSpan; a rule that reads the
+// character after is probed on every value of it. Units at or above
+// kIndexSpan have no rule and look alike to every rule, so 0xFFFF stands
+// for them, and for "all the others".
+template <class Rule>
+QuickTable BuildQuick(Rule rule) {
+    constexpr uint32_t kSpan = TextConverter::kIndexSpan;
+    constexpr uint32_t kNone = 0x10000;
+    auto probe = [&](uint32_t c, char16_t after) {
+        ProbeFrame f(static_cast<char16_t>(c), after);
+        rule(f);
+        return f;
+    };
+    QuickTable quick;
+    quick.exceptions.push_back({{kNone, kNone}, {0, 0}, {0, 0}});
+    for (uint32_t c = 0; c < kSpan; ++c) {
+        quick.to[c] = 0;
+        quick.row[c] = 0;
+        const ProbeFrame plain = probe(c, u'\uFFFF');
+        if (c == 0 || plain.touched || plain.erased) continue;  // NUL ends the walk
+        if (!plain.readAfter) {
+            quick.to[c] = plain.Current();
+            continue;
+        }
+        QuickTable::Exception row{{kNone, kNone}, {0, 0}, {0, 0}};
+        int found = 0;
+        for (uint32_t a = 0; a < kSpan && found <= 2; ++a) {
+            const ProbeFrame f = probe(c, static_cast<char16_t>(a));
+            if (f.touched) {
+                found = 3;
+            } else if (f.Current() != plain.Current() || f.erased) {
+                if (found < 2) {
+                    row.after[found] = a;
+                    row.to[found] = f.Current();
+                    row.takesAfter[found] = f.erased;
+                }
+                ++found;
+            }
+        }
+        if (found > 2 || quick.exceptions.size() == 0xFF) continue;
+        quick.to[c] = plain.Current();
+        quick.row[c] = static_cast<uint8_t>(quick.exceptions.size());
+        quick.exceptions.push_back(row);
     }
+    return quick;
 }
 
 // Lets `fill` write into the first `size` units of `s` (the old content
@@ -102,7 +164,7 @@ void Overwrite(std::u16string& s, size_t size, Fill fill) {
 }
 
 template <class Step>
-void TextConverter::Run(char16_t* text, uint32_t capacity, const char16_t* quick, Step step) {
+void TextConverter::Run(char16_t* text, uint32_t capacity, const QuickTable& quick, Step step) {
     // The output gets the room the caller's buffer has, enough for a result
     // that fits; a longer one grows `work` by doubling. A capacity far beyond
     // the text must not cost memory, so a large one is held to twice the
@@ -120,10 +182,22 @@ void TextConverter::Run(char16_t* text, uint32_t capacity, const char16_t* quick
             // A step writes at most two units.
             char16_t* const limit = start + room - 2;
             while (*in != u'\0' && out <= limit) {
-                // Most characters need no look around: one table load, one store.
                 const char16_t c = *in;
-                const char16_t q = c < kIndexSpan ? quick[c] : c;
-                if (q != u'\0') {
+                if (c >= kIndexSpan) {  // no rule up there
+                    *out++ = c;
+                    ++in;
+                    continue;
+                }
+                // Most characters need no rule: table loads, one store.
+                if (const char16_t q = quick.to[c]) {
+                    const QuickTable::Exception& x = quick.exceptions[quick.row[c]];
+                    const uint32_t after = in[1];
+                    if ((after == x.after[0]) | (after == x.after[1])) {
+                        const int k = after == x.after[1];
+                        *out++ = x.to[k];
+                        in += 1 + x.takesAfter[k];
+                        continue;
+                    }
                     *out++ = q;
                     ++in;
                     continue;

@@ -1,10 +1,6 @@
 // The converter's tables and its table tests.
 #include "TextConverter.h"
 
-#include "Cyr2Lat.h"
-#include "Cyr2Tra.h"
-#include "Frame.h"
-#include "Lat2Cyr.h"
 
 #include <algorithm>
 #include <iterator>
@@ -66,8 +62,4 @@ TextConverter::TextConverter() : hardL(0), nextLower(0), prevVowel(0) {
     BuildIndex(latVowels, 6, latVowelsAt);
     BuildIndex(hardLNextLower, 35, hardLNextLowerAt);
     BuildIndex(hardLNextUpper, 30, hardLNextUpperAt);
-
-    BuildQuick(cyr2latQuick, [this](ProbeFrame& f) { Cyr2LatLetter(f); });
-    BuildQuick(lat2cyrQuick, [this](ProbeFrame& f) { Lat2CyrLetter(f); });
-    BuildQuick(cyr2traQuick, [this](ProbeFrame& f) { Cyr2TraLetter(f); });
 }

@@ -15,6 +15,8 @@
 #define LUNORA_RULE inline __attribute__((always_inline))
 #endif
 
+struct QuickTable;
+
 class TextConverter {
 public:
     TextConverter();
@@ -85,8 +87,7 @@ public:
 
 private:
     template <class Step>
-    void Run(char16_t* text, uint32_t capacity, const char16_t* quick, Step step);
-    template <class Step> void BuildQuick(char16_t* quick, Step step);
+    void Run(char16_t* text, uint32_t capacity, const QuickTable& quick, Step step);
 
     // Rules that two conversions share.
     template <class Frame> LUNORA_RULE void ChLetter(Frame& f);
@@ -104,11 +105,4 @@ private:
     uint8_t latVowelsAt[kIndexSpan];
     uint8_t hardLNextLowerAt[kIndexSpan];
     uint8_t hardLNextUpperAt[kIndexSpan];
-
-    // Per conversion, what each code unit below kIndexSpan becomes when its
-    // rule looks at nothing around it (itself when it has no rule), or 0
-    // when the rule must run. Derived from the rules, see BuildQuick.
-    char16_t cyr2latQuick[kIndexSpan];
-    char16_t lat2cyrQuick[kIndexSpan];
-    char16_t cyr2traQuick[kIndexSpan];
 };
