@@ -130,6 +130,14 @@ private:
     const void* data_;
 };
 
+// The converted text and its NUL, from the wide buffer into the 8-bit one
+// as Windows-1251; both hold `capacity` characters.
+void EncodeCodePage(const Movable& wide, const Movable& bytes, uint32_t capacity) {
+    const size_t length = std::char_traits<char16_t>::length(wide.Units());
+    WideCharToMultiByte(kCodePage, 0, AsWide(wide.Units()), static_cast<int>(length + 1), bytes.Bytes(),
+                        static_cast<int>(capacity), nullptr, nullptr);
+}
+
 void RunUnicode(const Command& command, HWND owner, TextConverter& converter, TrayIcon& icon) {
     if (!OpenClipboard(owner)) {
         CloseClipboard();  // no effect: someone else has it open
@@ -158,11 +166,7 @@ void RunUnicode(const Command& command, HWND owner, TextConverter& converter, Tr
     clip.Unlock();
 
     command.convert(converter, wide.Units(), capacity);
-    if (bytesToo) {
-        const size_t length = std::char_traits<char16_t>::length(wide.Units());
-        WideCharToMultiByte(kCodePage, 0, AsWide(wide.Units()), static_cast<int>(length + 1),
-                            bytes.Bytes(), static_cast<int>(capacity), nullptr, nullptr);
-    }
+    if (bytesToo) EncodeCodePage(wide, bytes, capacity);
     wide.Unlock();
     bytes.Unlock();
     original.Unlock();
@@ -209,9 +213,7 @@ void RunBytes(const Command& command, HWND owner, TextConverter& converter, Tray
     clip.Unlock();
 
     command.convert(converter, wide.Units(), capacity);
-    const size_t length = std::char_traits<char16_t>::length(wide.Units());
-    WideCharToMultiByte(kCodePage, 0, AsWide(wide.Units()), static_cast<int>(length + 1),
-                        bytes.Bytes(), static_cast<int>(capacity), nullptr, nullptr);
+    EncodeCodePage(wide, bytes, capacity);
     wide.Unlock();
     bytes.Unlock();
     original.Unlock();
