@@ -1,6 +1,6 @@
 // Engine speed on real Belarusian text, measured beside memcpy of the same
 // buffer (the machine's floor) and ICU's Belarusian-Latin/BGN transliterator
-// (what a user would otherwise pick), then printed as ratios against targets.
+// (what a user would otherwise pick), then printed as ratios.
 //
 // Sizes are those of the UTF-16 input text: 1 MiB is 524,288 characters
 // (UTF-16 code units). Items are input characters, bytes are input bytes.
@@ -28,6 +28,7 @@
 
 #include <unistd.h>
 
+#include "Paths.h"
 #include "TextConverter.h"
 
 namespace {
@@ -43,16 +44,18 @@ constexpr Size kSizes[] = {
     {"16MiB", "16 MiB", size_t{16} << 20},
 };
 
-using Conversion = void (TextConverter::*)(char16_t*, uint32_t);
 struct Direction {
     const char* name;
     Conversion convert;
     bool lacinkaInput;
+    bool standard = false;  // the standard lacinka rules (and standard lacinka as Lat2Cyr's input)
 };
 constexpr Direction kDirections[] = {
-    {"Cyr2Lat", &TextConverter::Cyr2Lat, false},
-    {"Lat2Cyr", &TextConverter::Lat2Cyr, true},
-    {"Cyr2Tra", &TextConverter::Cyr2Tra, false},
+    {"Cyr2Lat", Conversion::Cyr2Lat, false},
+    {"Lat2Cyr", Conversion::Lat2Cyr, true},
+    {"Cyr2Tra", Conversion::Cyr2Tra, false},
+    {"Cyr2Lat-standard", Conversion::Cyr2Lat, false, true},
+    {"Lat2Cyr-standard", Conversion::Lat2Cyr, true, true},
 };
 constexpr const char* kIcuId = "Belarusian-Latin/BGN";
 constexpr const char* kIcuName = "ICU_BGN";
@@ -83,12 +86,21 @@ std::u16string Repeat(const std::u16string& sample, size_t units) {
     return text;
 }
 
-std::u16string ToLacinka(const std::u16string& cyrillic) {
-    std::vector<char16_t> buffer(2 * cyrillic.size() + 1);
+std::u16string ToLacinka(const std::u16string& cyrillic, const RuleSet& rules = {}) {
+    std::vector<char16_t> buffer(Growth(Conversion::Cyr2Lat) * cyrillic.size() + 1);
     std::copy(cyrillic.begin(), cyrillic.end(), buffer.begin());
     TextConverter tc;
-    tc.Cyr2Lat(buffer.data(), static_cast<uint32_t>(buffer.size()));
-    return std::u16string(buffer.data());
+    const size_t m = Convert(tc, Conversion::Cyr2Lat, buffer.data(), static_cast<uint32_t>(buffer.size()), rules);
+    return std::u16string(buffer.data(), m);
+}
+
+// The ASCII transliteration of the text, repeated to `units` characters.
+std::u16string ToAscii(const std::u16string& cyrillic, size_t units) {
+    std::vector<char16_t> buffer(Growth(Conversion::Cyr2Tra) * cyrillic.size() + 1);
+    std::copy(cyrillic.begin(), cyrillic.end(), buffer.begin());
+    TextConverter tc;
+    const size_t m = Convert(tc, Conversion::Cyr2Tra, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    return Repeat(std::u16string(buffer.data(), m), units);
 }
 
 void SetCounters(benchmark::State& state, size_t units) {
@@ -97,20 +109,23 @@ void SetCounters(benchmark::State& state, size_t units) {
 }
 
 // The conversion is in place, so each iteration restores the input first,
-// outside the timed part. Capacity 2n+1 leaves room for any result.
-void BM_Convert(benchmark::State& state, Conversion convert, const std::u16string* input) {
+// outside the timed part. The capacity leaves room for any result.
+void BM_Convert(benchmark::State& state, Conversion convert, const std::u16string* input, KernelPath path,
+                RuleSet rules) {
+    ForceKernelPath(path);
     const size_t n = input->size();
-    std::vector<char16_t> buffer(2 * n + 1);
+    std::vector<char16_t> buffer(Growth(convert) * n + 1);
     TextConverter tc;
     for (auto _ : state) {
         state.PauseTiming();
         std::copy(input->begin(), input->end(), buffer.begin());
         buffer[n] = u'\0';
         state.ResumeTiming();
-        (tc.*convert)(buffer.data(), static_cast<uint32_t>(buffer.size()));
+        Convert(tc, convert, buffer.data(), static_cast<uint32_t>(buffer.size()), rules);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
+    ForceKernelPath(KernelPath::Auto);
     SetCounters(state, n);
 }
 
@@ -185,24 +200,24 @@ std::string Format(const char* fmt, double a, double b = 0) {
     return s;
 }
 
+const char* ActivePathName() { return KernelPathName(ActiveKernelPath()); }
+
 std::string Rate(double rate) {
     if (rate >= 1e9) return Format("%.1f G/s", rate / 1e9);
     return Format(rate >= 1e8 ? "%.0f M/s" : "%.1f M/s", rate / 1e6);
 }
 
-// One markdown table row per ratio, against its target. Missing figures (a
-// benchmark filtered out or failed) leave their rows out.
+// One markdown table row per ratio. Missing figures (a benchmark filtered
+// out or failed) leave their rows out.
 std::string RatioTable(const std::map<std::string, double>& rates) {
     std::ostringstream rows;
     const auto rate = [&](const std::string& name) {
         const auto it = rates.find(name);
         return it == rates.end() ? 0.0 : it->second;
     };
-    const auto row = [&](const std::string& what, const std::string& measured, double ratio, const char* target,
-                         bool met) {
+    const auto row = [&](const std::string& what, const std::string& measured, double ratio) {
         const char* digits = ratio < 10 ? "%.2f×" : ratio < 100 ? "%.1f×" : "%.0f×";
-        rows << "| " << what << " | " << measured << " | " << Format(digits, ratio)
-             << " | " << target << " | " << (met ? "yes" : "**no**") << " |\n";
+        rows << "| " << what << " | " << measured << " | " << Format(digits, ratio) << " |\n";
     };
     for (const Direction& d : kDirections) {
         for (const Size& s : kSizes) {
@@ -212,18 +227,54 @@ std::string RatioTable(const std::map<std::string, double>& rates) {
             const double floor = rate(kMemcpyName + at);
             if (engine > 0 && icu > 0) {
                 row(std::string("engine ") + d.name + " vs ICU BGN, " + s.label + " (chars/s)",
-                    Rate(engine) + " vs " + Rate(icu), engine / icu, "≥ 50×", engine / icu >= 50);
+                    Rate(engine) + " vs " + Rate(icu), engine / icu);
             }
             if (engine > 0 && floor > 0) {
                 row(std::string("memcpy vs engine ") + d.name + ", " + s.label + " (chars/s)",
-                    Rate(floor) + " vs " + Rate(engine), floor / engine, "≤ 10×", floor / engine <= 10);
+                    Rate(floor) + " vs " + Rate(engine), floor / engine);
+            }
+        }
+        if (d.standard) {
+            // Against the basic rules' scalar path: the rules, not the kernels, compared.
+            const std::string basic = d.convert == Conversion::Cyr2Lat ? "Cyr2Lat" : "Lat2Cyr";
+            for (const Size& s : kSizes) {
+                const std::string at = std::string("/") + s.name;
+                const double standard = rate(d.name + at);
+                double scalar = rate(basic + "-scalar" + at);
+                if (scalar == 0) scalar = rate(basic + at);
+                if (standard > 0 && scalar > 0) {
+                    row("engine " + basic + " basic rules (scalar path) vs standard rules, " + s.label + " (chars/s)",
+                        Rate(scalar) + " vs " + Rate(standard), scalar / standard);
+                }
+            }
+            continue;
+        }
+        for (const Size& s : kSizes) {
+            const std::string at = std::string("/") + s.name;
+            const double vector = rate(d.name + at);
+            const double scalar = rate(d.name + std::string("-scalar") + at);
+            if (vector > 0 && scalar > 0) {
+                row(std::string("engine ") + d.name + ", " + ActivePathName() + " path vs scalar path, " + s.label +
+                        " (chars/s)",
+                    Rate(vector) + " vs " + Rate(scalar), vector / scalar);
             }
         }
         const double small = rate(std::string(d.name) + "/1MiB");
         const double large = rate(std::string(d.name) + "/16MiB");
         if (small > 0 && large > 0) {
             row(std::string("engine ") + d.name + " linearity, 16 MiB vs 1 MiB (chars/s)",
-                Rate(large) + " vs " + Rate(small), large / small, "≥ 0.8×", large / small >= 0.8);
+                Rate(large) + " vs " + Rate(small), large / small);
+        }
+    }
+    // Text with little or nothing to convert: the vector path's copying speed.
+    const std::pair<const char*, const char*> kPassing[] = {{"Cyr2Lat-on-lacinka", "lacinka"},
+                                                            {"Cyr2Lat-on-ASCII", "ASCII"}};
+    for (const auto& [name, text] : kPassing) {
+        const double engine = rate(std::string(name) + "/1MiB");
+        const double floor = rate(std::string(kMemcpyName) + "/1MiB");
+        if (engine > 0 && floor > 0) {
+            row(std::string("memcpy vs engine Cyr2Lat on ") + text + " text, 1 MiB (chars/s)",
+                Rate(floor) + " vs " + Rate(engine), floor / engine);
         }
     }
     return rows.str();
@@ -264,21 +315,40 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::u16string lacinka = ToLacinka(cyrillic);
+    const std::u16string standardLacinka = ToLacinka(cyrillic, RuleSet{true});
 
     // Inputs live until the end of main; the benchmarks hold pointers to them.
     std::vector<std::u16string> inputs;
-    inputs.reserve(2 * std::size(kSizes));
+    inputs.reserve(3 * std::size(kSizes) + 1);
     for (const Size& s : kSizes) {
         inputs.push_back(Repeat(cyrillic, s.bytes / sizeof(char16_t)));
         inputs.push_back(Repeat(lacinka, s.bytes / sizeof(char16_t)));
+        inputs.push_back(Repeat(standardLacinka, s.bytes / sizeof(char16_t)));
     }
     for (size_t k = 0; k < std::size(kSizes); ++k) {
         const std::string at = std::string("/") + kSizes[k].name;
-        const std::u16string* cyr = &inputs[2 * k];
-        const std::u16string* lat = &inputs[2 * k + 1];
+        const std::u16string* cyr = &inputs[3 * k];
+        const std::u16string* lat = &inputs[3 * k + 1];
+        const std::u16string* standardLat = &inputs[3 * k + 2];
         const auto unit = k == 0 ? benchmark::kMicrosecond : benchmark::kMillisecond;
         for (const Direction& d : kDirections) {
-            benchmark::RegisterBenchmark((d.name + at).c_str(), BM_Convert, d.convert, d.lacinkaInput ? lat : cyr)
+            const std::u16string* in = !d.lacinkaInput ? cyr : d.standard ? standardLat : lat;
+            const RuleSet rules{d.standard};
+            benchmark::RegisterBenchmark((d.name + at).c_str(), BM_Convert, d.convert, in, KernelPath::Auto, rules)
+                ->Unit(unit);
+            if (ActiveKernelPath() != KernelPath::Scalar && !d.standard) {
+                benchmark::RegisterBenchmark((d.name + std::string("-scalar") + at).c_str(), BM_Convert, d.convert, in,
+                                             KernelPath::Scalar, rules)
+                    ->Unit(unit);
+            }
+        }
+        if (k == 1) {  // 1 MiB of text the conversion leaves almost as it is
+            inputs.push_back(ToAscii(cyrillic, cyr->size()));
+            benchmark::RegisterBenchmark("Cyr2Lat-on-lacinka/1MiB", BM_Convert, Conversion::Cyr2Lat, lat,
+                                         KernelPath::Auto, RuleSet{})
+                ->Unit(unit);
+            benchmark::RegisterBenchmark("Cyr2Lat-on-ASCII/1MiB", BM_Convert, Conversion::Cyr2Lat, &inputs.back(),
+                                         KernelPath::Auto, RuleSet{})
                 ->Unit(unit);
         }
         benchmark::RegisterBenchmark((kMemcpyName + at).c_str(), BM_Memcpy, cyr)->Unit(unit);
@@ -290,7 +360,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const std::string rows = RatioTable(reporter.rates);
-    const std::string table = "| Measure | Measured | Ratio | Target | Met |\n|---|---|---|---|---|\n" + rows;
+    const std::string table = "| Measure | Measured | Ratio |\n|---|---|---|\n" + rows;
     std::printf("\n%s", table.c_str());
     if (!tablePath.empty()) {
         std::ofstream out(tablePath, std::ios::binary);

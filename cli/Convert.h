@@ -1,35 +1,27 @@
-// The command line's conversions over the engine, and its platform set-up.
+// The command line's conversions over the engine's face.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "TextConverter.h"
 
-enum class Direction { Cyr2Lat, Lat2Cyr, Cyr2Tra, Lat2Tra };
-
 // Accepts the conversion names in any case: cyr2lat, Cyr2Lat, CYR2LAT...
-bool ParseDirection(const std::string& name, Direction& direction);
+bool ParseConversion(const std::string& name, Conversion& conversion);
 
-// One conversion of a NUL-terminated text in place, as the engine does it;
-// lat2tra runs Lat2Cyr and then Cyr2Tra on the same buffer.
-void ConvertBuffer(TextConverter& tc, Direction direction, char16_t* text, uint32_t capacity);
-
-// The longest text (in UTF-16 units) whose conversions' room still fits the
-// engine's 32-bit capacity.
+// The longest text (in UTF-16 units) whose room for any result still fits
+// the engine's 32-bit capacity.
 size_t MaxRunLength();
 
 // Converts `text` as the tray program converts the clipboard, with room for
-// any result. `text` must be at most MaxRunLength() units. A NUL is kept, and each run between NULs converts on its own.
+// any result. A NUL is kept, and each run between NULs converts on its own.
 // The result goes to `emit` piece by piece, so no copy of the whole
 // converted text is kept. `mayHaveNul` false says the text has no NUL.
 using Emit = std::function<bool(const char16_t* units, size_t count)>;
-bool ConvertText(TextConverter& tc, Direction direction, std::u16string& text, const Emit& emit,
-                 bool mayHaveNul = true);
+bool ConvertText(TextConverter& tc, Conversion conversion, std::u16string_view text, const Emit& emit,
+                 bool mayHaveNul = true, const RuleSet& rules = {});
 
-// The same, with the result in place of `text`.
-void ConvertText(TextConverter& tc, Direction direction, std::u16string& text);
-
-// Binary standard streams where the platform needs it.
-void PrepareStdio();
+// The same, returning the result.
+std::u16string ConvertText(TextConverter& tc, Conversion conversion, const std::u16string& text);

@@ -1,4 +1,5 @@
-// UTF-8 in and out of the engine's UTF-16.
+// UTF-8 in and out of the engine's UTF-16 over whole texts, through the
+// platform's codec (Codec.h); the fuzz targets hold these to a plain decoder.
 #pragma once
 
 #include <cstddef>
@@ -13,3 +14,11 @@ bool DecodeUtf8(const std::string& bytes, std::u16string& text, size_t& badOffse
 // Encodes `count` units of `text` and writes them to `out`; false on a write
 // error. The units never hold a lone surrogate (they come from valid UTF-8).
 bool WriteUtf8(const char16_t* text, size_t count, std::FILE* out);
+
+// Whether all of `bytes` is well-formed UTF-8 (NULs allowed), without
+// decoding it: the check a regular file gets before it converts. On AVX2
+// where the processor has it; the two agree on every input.
+bool IsValidUtf8(const char* bytes, size_t size);
+bool IsValidUtf8Scalar(const char* bytes, size_t size);
+bool IsValidUtf8Avx2(const char* bytes, size_t size);  // only where Utf8Avx2Supported()
+bool Utf8Avx2Supported();

@@ -3,17 +3,7 @@
 
 #include "Frame.h"
 
-namespace {
-
-// Derived from the rules on first use, once for the whole program.
-const QuickTable& Cyr2TraQuick() {
-    static const QuickTable quick =
-        BuildQuick([probe = TextConverter()](ProbeFrame& f) mutable { probe.Cyr2TraLetter(f); });
-    return quick;
-}
-
-}  // namespace
-
 void TextConverter::Cyr2Tra(char16_t* text, uint32_t capacity) {
-    Run(text, capacity, Cyr2TraQuick(), [this](StreamFrame& f) { Cyr2TraLetter(f); });
+    // Look-ahead rows: it has none.
+    Walk<false>(text, capacity, [](TextConverter& tc, auto& f) { tc.Cyr2TraLetter(f); });
 }

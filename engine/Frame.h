@@ -1,5 +1,6 @@
 // The conversion frame: walks a text one character at a time and lets the
-// letter rules read and change it.
+// letter rules read and change it; on a vector path, whole blocks at a time
+// wherever the vector tables decide them (Vector.h).
 //
 // What a rule sees: the character before is the last character already
 // produced (NUL at the start), the character after is the next unconverted
@@ -17,7 +18,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "Alphabet.h"
+#include "Paths.h"
 #include "TextConverter.h"
+#include "Vector.h"
 
 class StreamFrame {
 public:
@@ -67,8 +71,8 @@ struct QuickTable {
         char16_t to[2];
         uint8_t takesAfter[2];  // the character after is consumed too
     };
-    char16_t to[TextConverter::kIndexSpan];
-    uint8_t row[TextConverter::kIndexSpan];  // into `exceptions`; 0: none
+    char16_t to[alphabet::kIndexSpan];
+    uint8_t row[alphabet::kIndexSpan];  // into `exceptions`; 0: none
     std::vector<Exception> exceptions;
 };
 
@@ -107,9 +111,11 @@ private:
 // character after is probed on every value of it. Units at or above
 // kIndexSpan have no rule and look alike to every rule, so 0xFFFF stands
 // for them, and for "all the others".
+// With `lookAhead` false, letters that read the character after always run
+// their rule.
 template <class Rule>
-QuickTable BuildQuick(Rule rule) {
-    constexpr uint32_t kSpan = TextConverter::kIndexSpan;
+QuickTable BuildQuick(Rule rule, bool lookAhead) {
+    constexpr uint32_t kSpan = alphabet::kIndexSpan;
     constexpr uint32_t kNone = 0x10000;
     auto probe = [&](uint32_t c, char16_t after) {
         ProbeFrame f(static_cast<char16_t>(c), after);
@@ -127,6 +133,7 @@ QuickTable BuildQuick(Rule rule) {
             quick.to[c] = plain.Current();
             continue;
         }
+        if (!lookAhead) continue;
         QuickTable::Exception row{{kNone, kNone}, {0, 0}, {0, 0}};
         int found = 0;
         for (uint32_t a = 0; a < kSpan && found <= 2; ++a) {
@@ -163,7 +170,53 @@ void Overwrite(std::u16string& s, size_t size, Fill fill) {
 #endif
 }
 
-template <class Step>
+// One step of the walk at `in`: units with no rule and the quick table's
+// answers without a rule, else the rule on a frame.
+template <bool LookAhead, class Step>
+LUNORA_RULE void QuickStep(const QuickTable& quick, const char16_t*& in, char16_t*& out, char16_t* start,
+                           Step& step) {
+    const char16_t c = *in;
+    if (c >= alphabet::kIndexSpan) {
+        *out++ = c;
+        ++in;
+        return;
+    }
+    if (const char16_t q = quick.to[c]) {
+        if constexpr (LookAhead) {
+            const QuickTable::Exception& x = quick.exceptions[quick.row[c]];
+            const uint32_t after = in[1];
+            if ((after == x.after[0]) | (after == x.after[1])) {
+                const int k = after == x.after[1];
+                *out++ = x.to[k];
+                in += 1 + x.takesAfter[k];
+                return;
+            }
+        }
+        *out++ = q;
+        ++in;
+        return;
+    }
+    StreamFrame frame(in, start, out);
+    frame.Begin();
+    step(frame);
+    frame.End();
+    in = frame.Input();
+    out = frame.Output();
+}
+
+// The walk's end: the result's length is noted and, when it fits, the result
+// with its NUL goes back into the caller's buffer.
+inline void CopyBack(TextConverter& tc, char16_t* text, uint32_t capacity, size_t m) {
+    tc.pos = static_cast<uint32_t>(m + 1);
+    if (m + 1 <= capacity) {
+        tc.copyFrom = tc.work.c_str();
+        tc.copyTo = text;
+        tc.copyTo = std::copy(tc.copyFrom, tc.copyFrom + m + 1, tc.copyTo);
+        tc.copyFrom += m + 1;
+    }
+}
+
+template <bool LookAhead, class Step>
 void TextConverter::Run(char16_t* text, uint32_t capacity, const QuickTable& quick, Step step) {
     // The output gets the room the caller's buffer has, enough for a result
     // that fits; a longer one grows `work` by doubling. A capacity far beyond
@@ -181,47 +234,69 @@ void TextConverter::Run(char16_t* text, uint32_t capacity, const QuickTable& qui
             char16_t* out = start + produced;
             // A step writes at most two units.
             char16_t* const limit = start + room - 2;
-            while (*in != u'\0' && out <= limit) {
-                const char16_t c = *in;
-                if (c >= kIndexSpan) {  // no rule up there
-                    *out++ = c;
-                    ++in;
-                    continue;
-                }
-                // Most characters need no rule: table loads, one store.
-                if (const char16_t q = quick.to[c]) {
-                    const QuickTable::Exception& x = quick.exceptions[quick.row[c]];
-                    const uint32_t after = in[1];
-                    if ((after == x.after[0]) | (after == x.after[1])) {
-                        const int k = after == x.after[1];
-                        *out++ = x.to[k];
-                        in += 1 + x.takesAfter[k];
-                        continue;
-                    }
-                    *out++ = q;
-                    ++in;
-                    continue;
-                }
-                StreamFrame frame(in, start, out);
-                frame.Begin();
-                step(frame);
-                frame.End();
-                in = frame.Input();
-                out = frame.Output();
-            }
+            while (*in != u'\0' && out <= limit) QuickStep<LookAhead>(quick, in, out, start, step);
             produced = static_cast<size_t>(out - start);
             return produced;
         });
         if (*in == u'\0') break;
         room *= 2;
     }
-    const size_t m = produced;
-    pos = static_cast<uint32_t>(m + 1);
+    CopyBack(*this, text, capacity, produced);
+}
 
-    if (m + 1 <= capacity) {
-        copyFrom = work.c_str();
-        copyTo = text;
-        copyTo = std::copy(copyFrom, copyFrom + m + 1, copyTo);
-        copyFrom += m + 1;
+// The walk on a vector path: the kernel takes every block it decides, the
+// steps above the rest (the first unit, a unit the kernel leaves, the
+// tail). The state between steps is only the input position and the last
+// unit put out, so either may take over from the other anywhere. False for
+// a text too short to fill two blocks: Run walks it.
+template <bool LookAhead, class Step>
+bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const QuickTable& quick,
+                const VectorTable& vec, KernelPath path, Step step) {
+    const bool avx2 = path == KernelPath::Avx2;
+    const size_t block = kVectorBlock[avx2 ? 1 : 0];
+    const size_t n = avx2 ? TextLengthAvx2(text) : TextLengthSse(text);
+    if (n < 2 * block) return false;
+    const char16_t* in = text;
+    const char16_t* const end = text + n;
+    size_t produced = 0;
+    // Room for any result, and for the kernels' fixed-width stores past it.
+    Overwrite(tc.work, 2 * n + kVectorSlack, [&](char16_t* start) {
+        char16_t* out = start;
+        QuickStep<LookAhead>(quick, in, out, start, step);
+        while (in < end) {
+            if (static_cast<size_t>(end - in) >= block) {
+                VectorCursor cursor{in, out};
+                if (avx2) {
+                    VectorRunAvx2(vec, cursor, end);
+                } else {
+                    VectorRunSse(vec, cursor, end);
+                }
+                in = cursor.in;
+                out = cursor.out;
+                if (in == end) break;
+            }
+            QuickStep<LookAhead>(quick, in, out, start, step);
+        }
+        produced = static_cast<size_t>(out - start);
+        return produced;
+    });
+    CopyBack(tc, text, capacity, produced);
+    return true;
+}
+
+// `letter(converter, frame)` runs the conversion's rule on any frame. Its
+// quick table, and its vector table on a vector path, are derived on first
+// use, once for the whole program.
+template <bool LookAhead, class Letter>
+void TextConverter::Walk(char16_t* text, uint32_t capacity, Letter letter) {
+    static const QuickTable quick =
+        BuildQuick([letter, probe = TextConverter()](ProbeFrame& f) mutable { letter(probe, f); }, LookAhead);
+    auto step = [this, letter](StreamFrame& f) { letter(*this, f); };
+    const KernelPath path = ActiveKernelPath();
+    if (path != KernelPath::Scalar) {
+        static const VectorTable vec =
+            BuildVectorTable([letter, probe = TextConverter()](EmitProbe& f) mutable { letter(probe, f); });
+        if (vec.usable && VectorWalk<LookAhead>(*this, text, capacity, quick, vec, path, step)) return;
     }
+    Run<LookAhead>(text, capacity, quick, step);
 }

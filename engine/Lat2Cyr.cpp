@@ -3,17 +3,7 @@
 
 #include "Frame.h"
 
-namespace {
-
-// Derived from the rules on first use, once for the whole program.
-const QuickTable& Lat2CyrQuick() {
-    static const QuickTable quick =
-        BuildQuick([probe = TextConverter()](ProbeFrame& f) mutable { probe.Lat2CyrLetter(f); });
-    return quick;
-}
-
-}  // namespace
-
 void TextConverter::Lat2Cyr(char16_t* text, uint32_t capacity) {
-    Run(text, capacity, Lat2CyrQuick(), [this](StreamFrame& f) { Lat2CyrLetter(f); });
+    // Look-ahead rows: only c before h has one, and it costs more than it saves.
+    Walk<false>(text, capacity, [](TextConverter& tc, auto& f) { tc.Lat2CyrLetter(f); });
 }

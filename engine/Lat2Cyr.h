@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Letters.h"
-#include "TextConverter.h"
+#include "TableTests.h"
 
 namespace lat2cyr {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Letters.h"
-#include "TextConverter.h"
+#include "TableTests.h"
 
 // х gives ch; Х gives Ch in a capitalised word, CH in capitals or alone.
 template <class Frame>

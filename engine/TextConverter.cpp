@@ -1,53 +1,15 @@
-// The converter's tables and its table tests.
+// The converter's construction and the face every caller converts through.
 #include "TextConverter.h"
-
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
-namespace {
-
-constexpr char16_t kCyrLower[35] = {
-    u'а', u'б', u'в', u'г', u'д', u'е', u'ё', u'ж', u'з', u'и', u'і', u'й',
-    u'к', u'л', u'м', u'н', u'о', u'п', u'р', u'с', u'т', u'у', u'ў', u'ф',
-    u'х', u'ц', u'ч', u'ш', u'щ', u'ъ', u'ы', u'ь', u'э', u'ю', u'я'};
-constexpr char16_t kCyrUpper[35] = {
-    u'А', u'Б', u'В', u'Г', u'Д', u'Е', u'Ё', u'Ж', u'З', u'И', u'І', u'Й',
-    u'К', u'Л', u'М', u'Н', u'О', u'П', u'Р', u'С', u'Т', u'У', u'Ў', u'Ф',
-    u'Х', u'Ц', u'Ч', u'Ш', u'Щ', u'Ъ', u'Ы', u'Ь', u'Э', u'Ю', u'Я'};
-// No plain z: ź stands where z would follow ž.
-constexpr char16_t kLatLower[31] = {
-    u'a', u'b', u'v', u'g', u'd', u'ž', u'ź', u'i', u'j', u'k', u'ł',
-    u'l', u'm', u'n', u'ń', u'o', u'p', u'r', u's', u'ś', u't', u'u',
-    u'ŭ', u'f', u'h', u'c', u'ć', u'č', u'š', u'y', u'e'};
-constexpr char16_t kLatUpper[31] = {
-    u'A', u'B', u'V', u'G', u'D', u'Ž', u'Ź', u'I', u'J', u'K', u'Ł',
-    u'L', u'M', u'N', u'Ń', u'O', u'P', u'R', u'S', u'Ś', u'T', u'U',
-    u'Ŭ', u'F', u'H', u'C', u'Ć', u'Č', u'Š', u'Y', u'E'};
-constexpr char16_t kLatVowels[6] = {u'a', u'e', u'o', u'i', u'u', u'y'};
-// Letters before which л stays hard: all but е ё и і ь. The NULs make the
-// end of the text count as well.
-constexpr char16_t kHardLNextLower[35] = {
-    u'а', u'б', u'в', u'г', u'д', u'ж', u'з', u'й', u'к', u'л', u'м', u'н',
-    u'о', u'п', u'р', u'с', u'т', u'у', u'ў', u'ф', u'х', u'ц', u'ч', u'ш',
-    u'щ', u'ъ', u'ы', u'э', u'ю', u'я', 0, 0, 0, 0, 0};
-constexpr char16_t kHardLNextUpper[30] = {
-    u'А', u'Б', u'В', u'Г', u'Д', u'Ж', u'З', u'Й', u'К', u'Л', u'М', u'Н',
-    u'О', u'П', u'Р', u'С', u'Т', u'У', u'Ў', u'Ф', u'Х', u'Ц', u'Ч', u'Ш',
-    u'Щ', u'Ъ', u'Ы', u'Э', u'Ю', u'Я'};
-
-// First index of each code unit in a table, as a walk in table order finds it.
-template <size_t N, size_t Span>
-void BuildIndex(const char16_t (&table)[N], size_t entries, uint8_t (&at)[Span]) {
-    std::fill(std::begin(at), std::end(at), TextConverter::kAbsent);
-    for (size_t k = entries; k-- > 0;) {
-        if (table[k] < Span) at[table[k]] = static_cast<uint8_t>(k);
-    }
-}
-
-}  // namespace
+#include "Alphabet.h"
+#include "StandardLacinka.h"
 
 TextConverter::TextConverter() : hardL(0), nextLower(0), prevVowel(0) {
+    using namespace alphabet;
     std::copy(std::begin(kCyrLower), std::end(kCyrLower), cyrLower);
     std::copy(std::begin(kCyrUpper), std::end(kCyrUpper), cyrUpper);
     std::copy(std::begin(kLatLower), std::end(kLatLower), latLower);
@@ -55,11 +17,67 @@ TextConverter::TextConverter() : hardL(0), nextLower(0), prevVowel(0) {
     std::copy(std::begin(kLatVowels), std::end(kLatVowels), latVowels);
     std::copy(std::begin(kHardLNextLower), std::end(kHardLNextLower), hardLNextLower);
     std::copy(std::begin(kHardLNextUpper), std::end(kHardLNextUpper), hardLNextUpper);
-    std::fill(hardLNextUpper + 30, hardLNextUpper + 35, u'\0');
+}
 
-    BuildIndex(cyrLower, 35, cyrLowerAt);
-    BuildIndex(latLower, 31, latLowerAt);
-    BuildIndex(latVowels, 6, latVowelsAt);
-    BuildIndex(hardLNextLower, 35, hardLNextLowerAt);
-    BuildIndex(hardLNextUpper, 30, hardLNextUpperAt);
+namespace {
+
+// Standard lacinka through the converter's working text, with the same
+// capacity promise as its own conversions.
+template <class Standard>
+void ConvertStandard(TextConverter& tc, Standard standard, char16_t* text, uint32_t capacity,
+                     const RuleSet& rules) {
+    tc.work.clear();
+    standard(std::u16string_view(text), tc.work, StandardOptions{rules.softness, rules.classical});
+    if (tc.work.size() < capacity) std::copy(tc.work.c_str(), tc.work.c_str() + tc.work.size() + 1, text);
+}
+
+// Lat2Tra's second step, once the first has left its Cyrillic in `work`
+// (and not in the buffer): transliterated apart, so that the buffer gets
+// only the final result, and only if it fits.
+void TransliterateCyrillic(TextConverter& tc, char16_t* text, uint32_t capacity) {
+    std::u16string cyrillic = std::move(tc.work);
+    cyrillic.resize(Growth(Conversion::Cyr2Tra) * cyrillic.size() + 1);
+    tc.Cyr2Tra(cyrillic.data(), static_cast<uint32_t>(std::min<size_t>(cyrillic.size(), UINT32_MAX)));
+    if (tc.work.size() < capacity) std::copy(tc.work.c_str(), tc.work.c_str() + tc.work.size() + 1, text);
+}
+
+}  // namespace
+
+size_t Convert(TextConverter& tc, Conversion c, char16_t* text, uint32_t capacity, const RuleSet& rules) {
+    // The standard rules read and write lacinka; the transliteration has one
+    // rule set.
+    if (rules.standard && c != Conversion::Cyr2Tra) {
+        if (c == Conversion::Cyr2Lat) {
+            ConvertStandard(tc, StandardCyr2Lat, text, capacity, rules);
+        } else {
+            const bool tra = c == Conversion::Lat2Tra;
+            ConvertStandard(tc, StandardLat2Cyr, text, tra ? 0 : capacity, rules);
+            if (tra) TransliterateCyrillic(tc, text, capacity);
+        }
+        const size_t m = tc.work.size();
+        return m < capacity ? m : std::char_traits<char16_t>::length(text);
+    }
+    switch (c) {
+    case Conversion::Cyr2Lat: tc.Cyr2Lat(text, capacity); break;
+    case Conversion::Lat2Cyr: tc.Lat2Cyr(text, capacity); break;
+    case Conversion::Cyr2Tra: tc.Cyr2Tra(text, capacity); break;
+    case Conversion::Lat2Tra:
+        tc.Lat2Cyr(text, 0);  // the Cyrillic in `work` only
+        TransliterateCyrillic(tc, text, capacity);
+        break;
+    }
+    // `work` holds the last step's result; the buffer holds it only if it fit.
+    const size_t m = tc.work.size();
+    return m < capacity ? m : std::char_traits<char16_t>::length(text);
+}
+
+// Every rule looks at most one character back and one ahead, and a line
+// feed before a letter reads as the start of a text (as a NUL would), so a
+// piece that begins right after a line feed converts as it does within the
+// whole.
+size_t PieceEnd(std::u16string_view text, size_t target) {
+    if (text.size() <= target) return text.size();
+    size_t lf = target > 0 ? text.rfind(u'\n', target - 1) : std::u16string_view::npos;
+    if (lf == std::u16string_view::npos) lf = text.find(u'\n', target);
+    return lf == std::u16string_view::npos ? text.size() : lf + 1;
 }

@@ -8,7 +8,7 @@
 #define IDI_TRAY 102
 #define IDR_POPUP 104
 
-/* Command ids: the menu items, the hot keys and the window procedure. */
+/* Command ids: the menu's items, which the hot keys post too. */
 #define ID_EXIT 40001
 #define ID_CYR2TRA 40002
 #define ID_CYR2LAT 40003
@@ -16,13 +16,5 @@
 #define ID_LAT2TRA 40005
 #define ID_ABOUT 40006
 #define ID_HELP 40007
-
-/* Hot-key ids. */
-#define HK_CYR2TRA 1
-#define HK_CYR2LAT 2
-#define HK_LAT2CYR 3
-
-/* The message the notification-area icon sends to the hidden window. */
-#define WM_TRAYNOTIFY 0x505
 
 #endif

@@ -17,7 +17,6 @@ namespace {
 constexpr UINT kCodePage = 1251;  // 8-bit clipboard text is always Cyrillic
 constexpr const char* kNoData = "No Clipboard data available";
 constexpr const char* kRefused = "Failed to set Clipboard data";
-// The 8-bit path has always said it with a small f.
 constexpr const char* kRefused8 = "failed to set Clipboard data";
 
 // Sizes are counted in 64 bits and must fit in 32: in a 32-bit process a
@@ -26,23 +25,15 @@ constexpr uint64_t kMaxBytes = 0xFFFFFFFF;
 
 struct Command {
     UINT id;
+    Conversion conversion;
     const char* done;
-    uint32_t growth;  // a conversion at most doubles its text; Lat2Tra makes two
-    void (*convert)(TextConverter&, char16_t*, uint32_t);
 };
 
 const Command kCommands[] = {
-    {ID_CYR2TRA, "Converted Cyrillic to Transliteration", 2,
-     [](TextConverter& c, char16_t* t, uint32_t n) { c.Cyr2Tra(t, n); }},
-    {ID_CYR2LAT, "Converted Cyrillic to Lacinka", 2,
-     [](TextConverter& c, char16_t* t, uint32_t n) { c.Cyr2Lat(t, n); }},
-    {ID_LAT2CYR, "Converted Lacinka to Cyrillic", 2,
-     [](TextConverter& c, char16_t* t, uint32_t n) { c.Lat2Cyr(t, n); }},
-    {ID_LAT2TRA, "Converted Lacinka to Transliteration", 4,
-     [](TextConverter& c, char16_t* t, uint32_t n) {
-         c.Lat2Cyr(t, n);
-         c.Cyr2Tra(t, n);
-     }},
+    {ID_CYR2TRA, Conversion::Cyr2Tra, "Converted Cyrillic to Transliteration"},
+    {ID_CYR2LAT, Conversion::Cyr2Lat, "Converted Cyrillic to Lacinka"},
+    {ID_LAT2CYR, Conversion::Lat2Cyr, "Converted Lacinka to Cyrillic"},
+    {ID_LAT2TRA, Conversion::Lat2Tra, "Converted Lacinka to Transliteration"},
 };
 
 const Command* Find(UINT id) {
@@ -106,58 +97,64 @@ private:
     void* data_ = nullptr;
 };
 
-// The clipboard's data of one format, locked for reading: the clipboard
-// must be open. Unlocked when done with, before the clipboard is emptied.
-class ClipboardText {
+// The clipboard, open for one command, with its data of one format locked
+// for reading. Closed when the command ends, however it ends; CloseClipboard
+// after a failed OpenClipboard just fails, so no path needs to know.
+class HeldClipboard {
 public:
-    explicit ClipboardText(UINT format) : handle_(GetClipboardData(format)) {
+    HeldClipboard(HWND owner, UINT format) {
+        if (!OpenClipboard(owner)) return;
+        handle_ = GetClipboardData(format);
         data_ = handle_ ? GlobalLock(handle_) : nullptr;
     }
-    ClipboardText(const ClipboardText&) = delete;
-    ClipboardText& operator=(const ClipboardText&) = delete;
-    ~ClipboardText() { Unlock(); }
+    HeldClipboard(const HeldClipboard&) = delete;
+    HeldClipboard& operator=(const HeldClipboard&) = delete;
+    ~HeldClipboard() {
+        Unlock();
+        CloseClipboard();
+    }
 
     bool Locked() const { return data_ != nullptr; }
     SIZE_T Size() const { return GlobalSize(handle_); }
     const void* Data() const { return data_; }
+    // Before EmptyClipboard, which frees the data.
     void Unlock() {
         if (data_) GlobalUnlock(handle_);
         data_ = nullptr;
     }
 
 private:
-    HANDLE handle_;
-    const void* data_;
+    HANDLE handle_ = nullptr;
+    const void* data_ = nullptr;
 };
 
-// The converted text and its NUL, from the wide buffer into the 8-bit one
-// as Windows-1251; both hold `capacity` characters.
-void EncodeCodePage(const Movable& wide, const Movable& bytes, uint32_t capacity) {
-    const size_t length = std::char_traits<char16_t>::length(wide.Units());
+// The converted text (`length` units) and its NUL, from the wide buffer into
+// the 8-bit one as Windows-1251; both hold `capacity` characters.
+void EncodeCodePage(const Movable& wide, size_t length, const Movable& bytes, uint32_t capacity) {
     WideCharToMultiByte(kCodePage, 0, AsWide(wide.Units()), static_cast<int>(length + 1), bytes.Bytes(),
                         static_cast<int>(capacity), nullptr, nullptr);
 }
 
-void RunUnicode(const Command& command, HWND owner, TextConverter& converter, TrayIcon& icon) {
-    if (!OpenClipboard(owner)) {
-        CloseClipboard();  // no effect: someone else has it open
-        return;
-    }
-    ClipboardText clip(CF_UNICODETEXT);
-    if (!clip.Locked()) {
-        CloseClipboard();
-        return;
-    }
+// The status after a conversion: the command's own, marked when the
+// standard lacinka rules did it.
+std::string DoneTip(const Command& command, const RuleSet& rules) {
+    std::string tip = command.done;
+    if (rules.standard && command.conversion != Conversion::Cyr2Tra) tip += " (standard)";
+    return tip;
+}
+
+void RunUnicode(const Command& command, HWND owner, TextConverter& converter, const RuleSet& rules,
+                TrayIcon& icon) {
+    HeldClipboard clip(owner, CF_UNICODETEXT);
+    if (!clip.Locked()) return;
     const auto* text = static_cast<const char16_t*>(clip.Data());
     const size_t n = Length(text, clip.Size() / sizeof(char16_t));
-    const uint32_t capacity = CapacityFor(n, command.growth);
-    // An empty text, or one too large to convert, stays on the clipboard.
+    const uint32_t capacity = CapacityFor(n, Growth(command.conversion));
     const bool bytesToo = command.id == ID_CYR2TRA;
     Movable wide, bytes, original;
+    // An empty text, or one too large to convert, stays on the clipboard.
     if (n == 0 || capacity == 0 || !wide.Create(SIZE_T{capacity} * sizeof(char16_t)) ||
         (bytesToo && !bytes.Create(capacity)) || !original.Create((n + 1) * sizeof(char16_t))) {
-        clip.Unlock();
-        CloseClipboard();
         return;
     }
     std::memcpy(wide.Units(), text, n * sizeof(char16_t));
@@ -165,8 +162,8 @@ void RunUnicode(const Command& command, HWND owner, TextConverter& converter, Tr
     std::memcpy(original.Units(), wide.Units(), (n + 1) * sizeof(char16_t));
     clip.Unlock();
 
-    command.convert(converter, wide.Units(), capacity);
-    if (bytesToo) EncodeCodePage(wide, bytes, capacity);
+    const size_t length = Convert(converter, command.conversion, wide.Units(), capacity, rules);
+    if (bytesToo) EncodeCodePage(wide, length, bytes, capacity);
     wide.Unlock();
     bytes.Unlock();
     original.Unlock();
@@ -176,33 +173,24 @@ void RunUnicode(const Command& command, HWND owner, TextConverter& converter, Tr
     bool set = wide.GiveTo(CF_UNICODETEXT);
     if (!set && bytesToo) set = bytes.GiveTo(CF_TEXT);
     if (!set) original.GiveTo(CF_UNICODETEXT);
-    icon.SetTip(set ? command.done : kRefused);
-    CloseClipboard();
+    icon.SetTip(set ? DoneTip(command, rules).c_str() : kRefused);
 }
 
 // Cyr2Tra when the clipboard offers no UTF-16 text: Windows-1251 in and out.
-void RunBytes(const Command& command, HWND owner, TextConverter& converter, TrayIcon& icon) {
+void RunBytes(const Command& command, HWND owner, TextConverter& converter, const RuleSet& rules,
+              TrayIcon& icon) {
     if (!IsClipboardFormatAvailable(CF_TEXT)) {
         icon.SetTip(kNoData);
         return;
     }
-    if (!OpenClipboard(owner)) {
-        CloseClipboard();
-        return;
-    }
-    ClipboardText clip(CF_TEXT);
-    if (!clip.Locked()) {
-        CloseClipboard();
-        return;
-    }
+    HeldClipboard clip(owner, CF_TEXT);
+    if (!clip.Locked()) return;
     const auto* text = static_cast<const char*>(clip.Data());
     const size_t n = Length(text, clip.Size());
-    const uint32_t capacity = CapacityFor(n, command.growth);
+    const uint32_t capacity = CapacityFor(n, Growth(command.conversion));
     Movable wide, bytes, original;
     if (n == 0 || capacity == 0 || !wide.Create(SIZE_T{capacity} * sizeof(char16_t)) ||
         !bytes.Create(capacity) || !original.Create(n + 1)) {
-        clip.Unlock();
-        CloseClipboard();
         return;
     }
     std::memcpy(bytes.Bytes(), text, n);
@@ -212,8 +200,8 @@ void RunBytes(const Command& command, HWND owner, TextConverter& converter, Tray
                         static_cast<int>(capacity));
     clip.Unlock();
 
-    command.convert(converter, wide.Units(), capacity);
-    EncodeCodePage(wide, bytes, capacity);
+    const size_t length = Convert(converter, command.conversion, wide.Units(), capacity, rules);
+    EncodeCodePage(wide, length, bytes, capacity);
     wide.Unlock();
     bytes.Unlock();
     original.Unlock();
@@ -222,21 +210,18 @@ void RunBytes(const Command& command, HWND owner, TextConverter& converter, Tray
     // The wide buffer is never offered here: the text came as 8-bit text.
     const bool set = bytes.GiveTo(CF_TEXT);
     if (!set) original.GiveTo(CF_TEXT);
-    icon.SetTip(set ? command.done : kRefused8);
-    CloseClipboard();
+    icon.SetTip(set ? DoneTip(command, rules).c_str() : kRefused8);
 }
 
 }  // namespace
 
-bool IsConversionCommand(UINT id) { return Find(id) != nullptr; }
-
-void RunConversion(UINT id, HWND owner, TextConverter& converter, TrayIcon& icon) {
+void RunConversion(UINT id, HWND owner, TextConverter& converter, const RuleSet& rules, TrayIcon& icon) {
     const Command* command = Find(id);
     if (!command) return;
     if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-        RunUnicode(*command, owner, converter, icon);
+        RunUnicode(*command, owner, converter, rules, icon);
     } else if (command->id == ID_CYR2TRA) {
-        RunBytes(*command, owner, converter, icon);
+        RunBytes(*command, owner, converter, rules, icon);
     } else {
         icon.SetTip(kNoData);
     }

@@ -6,11 +6,10 @@
 #include "TrayIcon.h"
 #include "Win32.h"
 
-// True for ID_CYR2TRA, ID_CYR2LAT, ID_LAT2CYR and ID_LAT2TRA.
-bool IsConversionCommand(UINT id);
-
-// Runs conversion command `id` on the text on the clipboard: `owner` opens
-// the clipboard, `converter` converts, `icon` shows the status. Any other
-// id does nothing. The clipboard is only changed when the converted text,
-// or failing that the original text, can be put back.
-void RunConversion(UINT id, HWND owner, TextConverter& converter, TrayIcon& icon);
+// Runs conversion command `id` (ID_CYR2TRA, ID_CYR2LAT, ID_LAT2CYR or
+// ID_LAT2TRA) on the text on the clipboard: `owner` opens the clipboard,
+// `converter` converts by `rules`, `icon` shows the status. Any other id does
+// nothing.
+// The clipboard is only changed when the converted text, or failing that
+// the original text, can be put back.
+void RunConversion(UINT id, HWND owner, TextConverter& converter, const RuleSet& rules, TrayIcon& icon);

@@ -2,7 +2,11 @@
 // a list of cases, each handled by a small function below.
 #include "TrayApp.h"
 
+#include <cctype>
+#include <string>
+
 #include "Commands.h"
+#include "Messages.h"
 #include "resource.h"
 
 HINSTANCE g_hInstance = nullptr;
@@ -12,10 +16,23 @@ HMENU g_hMenu = nullptr;
 TrayIcon* g_trayIcon = nullptr;
 TextConverter* g_converter = nullptr;
 UINT g_taskbarCreated = 0;
+RuleSet g_rules;
 
 namespace {
 
 constexpr UINT kHotKeyModifiers = MOD_CONTROL | MOD_ALT;
+
+// Each hot key posts the command of the menu item it stands for.
+struct HotKey {
+    int id;
+    UINT key;  // the virtual-key code: the letter's upper-case ASCII code
+    UINT command;
+};
+constexpr HotKey kHotKeys[] = {
+    {HK_CYR2TRA, 'T', ID_CYR2TRA},
+    {HK_CYR2LAT, 'L', ID_CYR2LAT},
+    {HK_LAT2CYR, 'C', ID_LAT2CYR},
+};
 
 // The queue is emptied only by this thread, so a post that failed because
 // it was full keeps failing while we retry; after a few tries the command
@@ -25,7 +42,7 @@ constexpr int kPostTries = 3;
 constexpr const char* kAboutText =
     "      Converter of Belarusian text to/from kirylica and lacinka\n"
     "\n"
-    "                    Report bugs to https://github.com/lunora-by/lunora/issues\n";
+    "                    Report bugs to the Lunora maintainers\n";
 
 constexpr const char* kHelpText =
     "                 USING LUNORA\n"
@@ -88,7 +105,7 @@ void OnCommand(HWND window, UINT id) {
     case ID_CYR2LAT:
     case ID_LAT2CYR:
     case ID_LAT2TRA:
-        RunConversion(id, window, *g_converter, *g_trayIcon);
+        RunConversion(id, window, *g_converter, g_rules, *g_trayIcon);
         break;
     case ID_ABOUT:
         MessageBoxA(window, kAboutText, "About", MB_OK);
@@ -102,18 +119,15 @@ void OnCommand(HWND window, UINT id) {
 }
 
 // A hot key takes the menu's road: a WM_COMMAND through the queue.
-void OnHotKey(HWND window, UINT hotKey) {
-    UINT command = 0;
-    switch (hotKey) {
-    case HK_CYR2TRA: command = ID_CYR2TRA; break;
-    case HK_CYR2LAT: command = ID_CYR2LAT; break;
-    case HK_LAT2CYR: command = ID_LAT2CYR; break;
-    default: return;
+void OnHotKey(HWND window, UINT id) {
+    for (const HotKey& hotKey : kHotKeys) {
+        if (static_cast<UINT>(hotKey.id) != id) continue;
+        for (int i = 0; i < kPostTries; ++i) {
+            if (PostMessageA(window, WM_COMMAND, hotKey.command, 0)) return;
+        }
+        OnCommand(window, hotKey.command);
+        return;
     }
-    for (int i = 0; i < kPostTries; ++i) {
-        if (PostMessageA(window, WM_COMMAND, command, 0)) return;
-    }
-    OnCommand(window, command);
 }
 
 void OnTrayNotify(HWND window, LPARAM mouseMessage) {
@@ -123,11 +137,14 @@ void OnTrayNotify(HWND window, LPARAM mouseMessage) {
     // A popup menu closes on a click elsewhere only if its owner is the
     // foreground window; ours is hidden, so make it so first.
     SetForegroundWindow(window);
+    // The menu opens on the press, so the release of the same button comes
+    // while it is open: without TPM_RIGHTBUTTON that release picks nothing,
+    // and items are chosen with the left button.
     TrackPopupMenu(GetSubMenu(g_hMenu, 0), TPM_RIGHTALIGN | TPM_BOTTOMALIGN, cursor.x, cursor.y, 0,
                    window, nullptr);
-    // A message to ourselves after the menu lets the next right click open
-    // it again instead of having it vanish at once.
-    SendMessageA(window, WM_NULL, 0, 0);
+    // TrackPopupMenu's documented remedy for a menu that vanishes at once on
+    // the next right click: post the owner a benign message after it.
+    PostMessageA(window, WM_NULL, 0, 0);
 }
 
 // Explorer restarted and forgot our icon: put it back with its tip.
@@ -176,9 +193,7 @@ bool StartTray(HINSTANCE instance) {
                                   nullptr, nullptr, instance, nullptr);
     ShowWindow(window, SW_HIDE);
     // A combination another program holds is simply missing; the menu has it.
-    RegisterHotKey(window, HK_CYR2TRA, kHotKeyModifiers, 'T');
-    RegisterHotKey(window, HK_CYR2LAT, kHotKeyModifiers, 'L');
-    RegisterHotKey(window, HK_LAT2CYR, kHotKeyModifiers, 'C');
+    for (const HotKey& hotKey : kHotKeys) RegisterHotKey(window, hotKey.id, kHotKeyModifiers, hotKey.key);
     return true;
 }
 
@@ -191,7 +206,24 @@ int RunMessageLoop() {
     return static_cast<int>(message.wParam);
 }
 
-int RunTrayApp(HINSTANCE instance) {
+RuleSet ParseCommandLine(const char* commandLine) {
+    RuleSet rules;
+    std::string word;
+    for (const char* p = commandLine ? commandLine : "";; ++p) {
+        if (*p != '\0' && *p != ' ' && *p != '\t') {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+            continue;
+        }
+        if (word == "/standard" || word == "/no-softness" || word == "/classical") rules.standard = true;
+        if (word == "/no-softness") rules.softness = false;
+        if (word == "/classical") rules.classical = true;
+        word.clear();
+        if (*p == '\0') return rules;
+    }
+}
+
+int RunTrayApp(HINSTANCE instance, const char* commandLine) {
+    g_rules = ParseCommandLine(commandLine);
     if (!StartTray(instance)) return 0;
     return RunMessageLoop();
 }

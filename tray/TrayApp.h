@@ -1,6 +1,6 @@
 // The tray program's shell: start-up, the hidden window and its one window
 // procedure, and the message loop. WinMain (TrayMain.cpp) only calls
-// RunTrayApp, so the tests can run the whole program on the stand-in.
+// RunTrayApp.
 #pragma once
 
 #include "TextConverter.h"
@@ -16,9 +16,15 @@ extern HMENU g_hMenu;             // menu resource IDR_POPUP
 extern TrayIcon* g_trayIcon;      // created with the window, deleted with it
 extern TextConverter* g_converter;  // created after g_trayIcon, deleted after it
 extern UINT g_taskbarCreated;     // the message Explorer broadcasts on (re)start
+extern RuleSet g_rules;           // from the command line, for the whole run
+
+// The rules the command line asks for: /standard (standard lacinka),
+// /no-softness and /classical (which imply it), in any case. Other words
+// are ignored: the program has no window to complain in.
+RuleSet ParseCommandLine(const char* commandLine);
 
 // Everything WinMain does; returns the exit code.
-int RunTrayApp(HINSTANCE instance);
+int RunTrayApp(HINSTANCE instance, const char* commandLine = "");
 // Start-up up to the message loop: the class, the hidden window (and with
 // it the icon, menu, record and converter), the hot keys. False when the
 // class cannot be registered, and then nothing has been created.

@@ -1,5 +1,7 @@
 // The program's entry point on Windows. All it does is in TrayApp.cpp,
-// where the tests can run it too.
+// which the tests build on Linux too.
 #include "TrayApp.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunTrayApp(instance); }
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    return RunTrayApp(instance, commandLine);
+}

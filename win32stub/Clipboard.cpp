@@ -1,6 +1,8 @@
-// The clipboard: formats with their objects, an owner, and the rules of
-// opening, emptying and closing. Unlike Windows it synthesises no format
-// from another, so a clipboard that holds only CF_TEXT offers only CF_TEXT.
+// The clipboard, for the tray tests and the clipboard fuzz target, which run
+// the conversion commands against it: formats with their objects, an owner,
+// the rules of opening, emptying and closing, a format that can be refused
+// and another program that can hold it open. Unlike Windows it synthesises no
+// format from another, so a clipboard that holds only CF_TEXT offers only it.
 #include <cstring>
 
 #include "StubState.h"
@@ -12,8 +14,8 @@ namespace {
 void Put(UINT format, HGLOBAL h) {
     auto it = S().formats.find(format);
     if (it != S().formats.end()) Release(it->second);
-    S().objects.at(reinterpret_cast<uintptr_t>(h)).clipboard = true;
-    S().formats[format] = reinterpret_cast<uintptr_t>(h);
+    Find(h)->clipboard = true;
+    S().formats[format] = Arg(h);
 }
 
 const Object* Data(UINT format) {
@@ -45,19 +47,13 @@ void PutUnicodeText(std::u16string_view text) {
     PutClipboardData(CF_UNICODETEXT, bytes);
 }
 
-void PutText(std::string_view bytes) {
-    PutClipboardData(CF_TEXT, std::string(bytes) + '\0');
-}
+void PutText(std::string_view bytes) { PutClipboardData(CF_TEXT, std::string(bytes) + '\0'); }
 
 void PutClipboardMemory(UINT format, void* bytes, size_t size) {
     Object o;
     o.bytes = static_cast<unsigned char*>(bytes);
     o.size = size;
-    o.flags = GMEM_MOVEABLE;
-    const uintptr_t h = S().nextObject;
-    S().nextObject += 0x10;
-    S().objects.emplace(h, std::move(o));
-    Put(format, reinterpret_cast<HGLOBAL>(h));
+    Put(format, AddObject(std::move(o)));
 }
 
 std::vector<UINT> ClipboardFormats() {
@@ -101,58 +97,50 @@ void RefuseFormat(UINT format, int times) { S().refusals[format] = times; }
 
 using namespace stub::detail;
 
-BOOL IsClipboardFormatAvailable(UINT format) {
-    const size_t call = Record("IsClipboardFormatAvailable", {format});
-    return Returns(call, S().formats.count(format) ? TRUE : FALSE);
-}
+BOOL IsClipboardFormatAvailable(UINT format) { return S().formats.count(format) ? TRUE : FALSE; }
 
 BOOL OpenClipboard(HWND owner) {
-    const size_t call = Record("OpenClipboard", {stub::Arg(owner)});
     ++S().opens;
-    if (S().heldByOther || S().open) return Returns(call, FALSE);
+    if (S().heldByOther || S().open) return FALSE;
     S().open = true;
     S().openedBy = owner;
-    return Returns(call, TRUE);
+    return TRUE;
 }
 
 BOOL CloseClipboard() {
-    const size_t call = Record("CloseClipboard", {});
     ++S().closes;
-    if (!S().open) return Returns(call, FALSE);
+    if (!S().open) return FALSE;
     if (AnyLocked()) Violation("CloseClipboard while the clipboard's data is still locked");
     S().open = false;
-    return Returns(call, TRUE);
+    return TRUE;
 }
 
 BOOL EmptyClipboard() {
-    const size_t call = Record("EmptyClipboard", {});
     if (!S().open) {
         Violation("EmptyClipboard while the clipboard is not open");
-        return Returns(call, FALSE);
+        return FALSE;
     }
     if (AnyLocked()) Violation("EmptyClipboard while the clipboard's data is still locked");
     for (const auto& [format, h] : S().formats) Release(h);
     S().formats.clear();
     S().owner = S().openedBy;
-    return Returns(call, TRUE);
+    return TRUE;
 }
 
 HANDLE GetClipboardData(UINT format) {
-    const size_t call = Record("GetClipboardData", {format});
     if (!S().open) {
         Violation("GetClipboardData while the clipboard is not open");
-        return Returns(call, HANDLE{nullptr});
+        return nullptr;
     }
     auto it = S().formats.find(format);
-    if (S().failGet || it == S().formats.end()) return Returns(call, HANDLE{nullptr});
-    return Returns(call, reinterpret_cast<HANDLE>(it->second));
+    if (S().failGet || it == S().formats.end()) return nullptr;
+    return reinterpret_cast<HANDLE>(it->second);
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE memory) {
-    const size_t call = Record("SetClipboardData", {format, stub::Arg(memory)});
-    const auto refuse = [&](const char* why) {
+    const auto refuse = [](const char* why) {
         if (why) Violation(why);
-        return Returns(call, HANDLE{nullptr});
+        return HANDLE{nullptr};
     };
     if (!S().open) return refuse("SetClipboardData while the clipboard is not open");
     // Only the window that emptied the clipboard may set data.
@@ -171,5 +159,5 @@ HANDLE SetClipboardData(UINT format, HANDLE memory) {
     }
     CheckSlack(*o);
     Put(format, memory);
-    return Returns(call, memory);
+    return memory;
 }

@@ -1,5 +1,6 @@
-// Windows code page 1251 (Cyrillic), both ways: the only code page the tray
-// program converts with. One byte for each UTF-16 unit.
+// Windows code page 1251 (Cyrillic), both ways, for the tray tests and the
+// clipboard fuzz target: the only code page the conversion commands use, so
+// the tests need none of the system's. One byte for each UTF-16 unit.
 #include "StubState.h"
 
 namespace {
@@ -57,34 +58,27 @@ using namespace stub::detail;
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH source, int sourceBytes,
                         LPWSTR target, int targetUnits) {
-    const size_t call = Record("MultiByteToWideChar",
-                               {codePage, flags, static_cast<uintptr_t>(sourceBytes),
-                                static_cast<uintptr_t>(targetUnits)});
-    if (!Checked("MultiByteToWideChar", codePage, flags)) return Returns(call, 0);
+    if (!Checked("MultiByteToWideChar", codePage, flags)) return 0;
     if (sourceBytes < 0) sourceBytes = static_cast<int>(std::char_traits<char>::length(source)) + 1;
-    if (targetUnits == 0) return Returns(call, sourceBytes);  // the size needed
+    if (targetUnits == 0) return sourceBytes;  // the size needed
     if (targetUnits < sourceBytes) {
         Violation("MultiByteToWideChar into a buffer too small for the text");
-        return Returns(call, 0);
+        return 0;
     }
     for (int i = 0; i < sourceBytes; ++i) target[i] = Decode(static_cast<unsigned char>(source[i]));
-    return Returns(call, sourceBytes);
+    return sourceBytes;
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH source, int sourceUnits,
                         LPSTR target, int targetBytes, LPCCH defaultChar, LPBOOL usedDefault) {
-    const size_t call = Record("WideCharToMultiByte",
-                               {codePage, flags, static_cast<uintptr_t>(sourceUnits),
-                                static_cast<uintptr_t>(targetBytes), stub::Arg(defaultChar),
-                                stub::Arg(usedDefault)});
-    if (!Checked("WideCharToMultiByte", codePage, flags)) return Returns(call, 0);
+    if (!Checked("WideCharToMultiByte", codePage, flags)) return 0;
     if (sourceUnits < 0) {
         sourceUnits = static_cast<int>(std::char_traits<char16_t>::length(source)) + 1;
     }
-    if (targetBytes == 0) return Returns(call, sourceUnits);
+    if (targetBytes == 0) return sourceUnits;
     if (targetBytes < sourceUnits) {
         Violation("WideCharToMultiByte into a buffer too small for the text");
-        return Returns(call, 0);
+        return 0;
     }
     bool used = false;
     for (int i = 0; i < sourceUnits; ++i) {
@@ -94,5 +88,5 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWCH source, int sourceUni
         target[i] = b >= 0 ? static_cast<char>(b) : defaultChar ? *defaultChar : '?';
     }
     if (usedDefault) *usedDefault = used ? TRUE : FALSE;
-    return Returns(call, sourceUnits);
+    return sourceUnits;
 }

@@ -1,5 +1,8 @@
-// Movable global memory objects: sizes, lock counts, ownership, and a
-// guard after each object.
+// Movable global memory, for the tray tests and the clipboard fuzz target,
+// which run the conversion commands against it: sizes, lock counts,
+// ownership and a guard after each object, so that a use after the clipboard
+// closed, a double free or a write past the end is reported, and the nth
+// GlobalAlloc or GlobalLock can be made to fail. Also the one state's reset.
 #include <cstring>
 
 #include "StubState.h"
@@ -7,14 +10,19 @@
 namespace stub {
 namespace detail {
 
-namespace {
+State& S() {
+    static State state;
+    return state;
+}
 
-uintptr_t Handle(HGLOBAL h) { return reinterpret_cast<uintptr_t>(h); }
+void Violation(std::string what) { S().violations.push_back(std::move(what)); }
+
+namespace {
 
 // Every use of a handle goes through here: unknown, freed and (while the
 // clipboard is not open) clipboard handles are misuse.
 Object* Use(const char* function, HGLOBAL h) {
-    auto it = S().objects.find(Handle(h));
+    auto it = S().objects.find(Arg(h));
     if (it == S().objects.end()) {
         Violation(std::string(function) + " on a handle that is no memory object");
         return nullptr;
@@ -44,9 +52,16 @@ void CheckSlack(const Object& o) {
 }
 
 Object* Find(HGLOBAL handle) {
-    auto it = S().objects.find(Handle(handle));
+    auto it = S().objects.find(Arg(handle));
     if (it == S().objects.end() || it->second.freed) return nullptr;
     return &it->second;
+}
+
+HGLOBAL AddObject(Object o) {
+    const uintptr_t h = S().nextObject;
+    S().nextObject += 0x10;
+    S().objects.emplace(h, std::move(o));
+    return reinterpret_cast<HGLOBAL>(h);
 }
 
 HGLOBAL NewObject(size_t size, bool fromProgram) {
@@ -54,14 +69,10 @@ HGLOBAL NewObject(size_t size, bool fromProgram) {
     o.storage.reset(new unsigned char[size + kSlack]);
     o.bytes = o.storage.get();
     o.size = size;
-    o.flags = GMEM_MOVEABLE;
     o.fromProgram = fromProgram;
     std::memset(o.bytes, kUndefinedByte, size);
     std::memset(o.bytes + size, kSlackByte, kSlack);
-    const uintptr_t h = S().nextObject;
-    S().nextObject += 0x10;
-    S().objects.emplace(h, std::move(o));
-    return reinterpret_cast<HGLOBAL>(h);
+    return AddObject(std::move(o));
 }
 
 void Release(uintptr_t handle) {
@@ -77,13 +88,21 @@ void Release(uintptr_t handle) {
 
 using namespace detail;
 
+void Reset() { S() = State{}; }
+
+const std::vector<std::string>& Violations() { return S().violations; }
+
 void FailGlobalAlloc(int nth) {
     S().failAllocAt = nth > 0 ? S().allocCalls + nth : 0;
+    S().struck = false;
 }
 
 void FailGlobalLock(int nth) {
     S().failLockAt = nth > 0 ? S().lockCalls + nth : 0;
+    S().struck = false;
 }
+
+bool FailureStruck() { return S().struck; }
 
 size_t LiveObjects() {
     size_t n = 0;
@@ -98,53 +117,54 @@ size_t LiveObjects() {
 using namespace stub::detail;
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    const size_t call = Record("GlobalAlloc", {flags, bytes});
-    const bool armed = ++S().allocCalls == S().failAllocAt;
-    if (armed || bytes > stub::kMaxObject) return Returns(call, HGLOBAL{nullptr});
+    // The program is 32-bit: a size that needs more bits has wrapped there.
+    if (bytes > 0xFFFFFFFF) Violation("GlobalAlloc with a size a 32-bit SIZE_T cannot hold");
+    if (++S().allocCalls == S().failAllocAt) {
+        S().struck = true;
+        return nullptr;
+    }
+    if (bytes > stub::kMaxObject) return nullptr;
     HGLOBAL h = NewObject(bytes, true);
-    S().objects.at(reinterpret_cast<uintptr_t>(h)).flags = flags;
-    return Returns(call, h);
+    Find(h)->flags = flags;
+    return h;
 }
 
 LPVOID GlobalLock(HGLOBAL memory) {
-    const size_t call = Record("GlobalLock", {stub::Arg(memory)});
     const bool armed = ++S().lockCalls == S().failLockAt;
+    S().struck |= armed;
     Object* o = Use("GlobalLock", memory);
-    if (!o || armed) return Returns(call, LPVOID{nullptr});
+    if (!o || armed) return nullptr;
     ++o->locks;
-    return Returns(call, static_cast<LPVOID>(o->bytes));
+    return o->bytes;
 }
 
 BOOL GlobalUnlock(HGLOBAL memory) {
-    const size_t call = Record("GlobalUnlock", {stub::Arg(memory)});
     Object* o = Use("GlobalUnlock", memory);
-    if (!o) return Returns(call, FALSE);
+    if (!o) return FALSE;
     if (o->locks == 0) {
         Violation("GlobalUnlock on an object that is not locked");
-        return Returns(call, FALSE);
+        return FALSE;
     }
     --o->locks;
-    return Returns(call, o->locks > 0 ? TRUE : FALSE);
+    return o->locks > 0 ? TRUE : FALSE;
 }
 
 SIZE_T GlobalSize(HGLOBAL memory) {
-    const size_t call = Record("GlobalSize", {stub::Arg(memory)});
     Object* o = Use("GlobalSize", memory);
-    return Returns(call, o ? o->size : SIZE_T{0});
+    return o ? o->size : 0;
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
-    const size_t call = Record("GlobalFree", {stub::Arg(memory)});
-    auto it = S().objects.find(reinterpret_cast<uintptr_t>(memory));
-    if (it == S().objects.end() || it->second.freed) {
+    Object* o = Find(memory);
+    if (!o) {
         Violation("GlobalFree on a handle that is no live memory object");
-        return Returns(call, memory);
+        return memory;
     }
-    if (it->second.clipboard) {
+    if (o->clipboard) {
         Violation("GlobalFree on an object the clipboard owns");
-        return Returns(call, memory);
+        return memory;
     }
-    if (it->second.locks > 0) Violation("GlobalFree on a locked object");
-    Release(it->first);
-    return Returns(call, HGLOBAL{nullptr});
+    if (o->locks > 0) Violation("GlobalFree on a locked object");
+    Release(Arg(memory));
+    return nullptr;
 }

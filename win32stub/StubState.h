@@ -1,17 +1,13 @@
-// The stand-in's state, shared by its sources and by nothing else: one
-// process's clipboard, memory objects, windows, queue and shell.
+// The stand-in's one state, shared by its sources and by nothing else: one
+// process's clipboard, memory objects and recorded calls.
 #pragma once
 
-#include <deque>
-#include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
-#include <utility>
-#include <vector>
+#include <type_traits>
 
 #include "Win32StubControl.h"
 
@@ -27,41 +23,15 @@ struct Object {
     std::unique_ptr<unsigned char[]> storage;  // null for a caller's memory
     unsigned char* bytes = nullptr;
     size_t size = 0;
-    UINT flags = 0;
+    UINT flags = GMEM_MOVEABLE;
     int locks = 0;
     bool freed = false;
-    bool clipboard = false;  // the clipboard owns it
+    bool clipboard = false;    // the clipboard owns it
     bool fromProgram = false;  // made by GlobalAlloc
 };
 
-struct Window {
-    WNDPROC proc = nullptr;
-    bool alive = false;
-};
-
-struct HotKey {
-    HWND window;
-    int id;
-    UINT modifiers;
-    UINT key;
-};
-
-struct ShownIcon {
-    std::string tip;
-    UINT callbackMessage = 0;  // 0: none asked for
-};
-
-struct Resource {
-    bool destroyed = false;
-    bool menu = false;
-    uintptr_t subMenu = 0;  // a menu's popup at position 0
-};
-
 struct State {
-    std::vector<Call> calls;
     std::vector<std::string> violations;
-    std::function<void(const Call&)> callHook;
-    bool inHook = false;
 
     // Memory: handle value -> object. Handles are never reused before Reset.
     std::map<uintptr_t, Object> objects;
@@ -70,6 +40,7 @@ struct State {
     int failAllocAt = 0;
     int lockCalls = 0;
     int failLockAt = 0;
+    bool struck = false;  // an armed failure has happened
 
     // Clipboard.
     std::map<UINT, uintptr_t> formats;
@@ -82,51 +53,34 @@ struct State {
     int opens = 0;
     int closes = 0;
 
-    // Windows and messages.
-    std::vector<std::pair<std::string, WNDCLASSA>> classes;
-    std::map<uintptr_t, Window> windows;
-    uintptr_t nextWindow = 0x20000;
-    std::deque<MSG> queue;
-    bool quitPending = false;
-    int quitCode = 0;
-    std::function<void()> idle;
-    bool starved = false;
-    int postFailures = 0;
-    int failedPostsInARow = 0;
+    // Windows and the shell: only what the calls were given.
+    std::vector<Call> calls;
+    std::map<std::string, WNDPROC> classes;  // registered, by name
+    std::map<std::tuple<std::string, uintptr_t, uintptr_t>, size_t> handles;  // made-up handles by call
+    POINT cursor{0, 0};
     bool failRegisterClass = false;
     std::set<int> failHotKeys;
-    std::vector<HotKey> hotKeys;
-    std::map<std::string, UINT> registeredMessages;
-    POINT cursor{0, 0};
-    UINT menuChoice = 0;
-    LRESULT defResult = 0;
-    long messagesTaken = 0;
-
-    // Icons, cursors and menus: handle value -> resource; loads by key.
-    std::map<uintptr_t, Resource> resources;
-    std::map<std::tuple<bool, uintptr_t, uintptr_t>, uintptr_t> loaded;  // (cursor?, instance, name)
-    uintptr_t nextResource = 0x30000;
-
-    // The shell's icons by (window, id).
-    std::map<std::pair<uintptr_t, UINT>, ShownIcon> icons;
+    int postFailures = 0;
 };
 
 State& S();
-
-// Records a call and returns its index, so a result known later can be set.
-size_t Record(std::string name, std::initializer_list<uintptr_t> args,
-              std::vector<std::string> texts = {});
-template <class R>
-R Returns(size_t call, R result) {
-    S().calls[call].result = Arg(result);
-    return result;
-}
 void Violation(std::string what);
+
+// A handle, pointer or number as a map key.
+template <class T>
+uintptr_t Arg(T value) {
+    if constexpr (std::is_pointer_v<T>) {
+        return reinterpret_cast<uintptr_t>(value);
+    } else {
+        return static_cast<uintptr_t>(value);
+    }
+}
 
 // Memory helpers for the clipboard's side.
 Object* Find(HGLOBAL handle);  // a live object or null
+HGLOBAL AddObject(Object o);
 HGLOBAL NewObject(size_t size, bool fromProgram);
-void Release(uintptr_t handle);  // frees an object, checking its slack
+void Release(uintptr_t handle);    // frees an object, checking its slack
 void CheckSlack(const Object& o);  // a violation if something wrote past its end
 
 }  // namespace stub::detail

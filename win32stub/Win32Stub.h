@@ -1,10 +1,7 @@
-// A stand-in for the part of Win32 the tray program calls, so that its logic
-// builds and runs on Linux under test. Used through tray/Win32.h only; tests
-// steer and inspect it through Win32StubControl.h.
-//
-// Our own declarations, written from the documented behaviour: the names
-// and numbers are the ones the tray program passes, the types are only as
-// wide as it needs. The implementation is in-process and single-threaded.
+// The part of Win32 the tray program calls, declared for Linux so that its
+// code builds there and the tray tests and the clipboard fuzz target can run
+// it. Included through tray/Win32.h only; tests steer and read the stand-in
+// through Win32StubControl.h. Types are only as wide as the program needs.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +11,6 @@
 #define CALLBACK
 
 using BOOL = int;
-using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
 using UINT = unsigned int;
@@ -124,11 +120,9 @@ inline constexpr UINT NIF_TIP = 0x4;
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
-inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_COMMAND = 0x0111;
-inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -187,7 +181,6 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 UINT RegisterWindowMessageA(LPCSTR name);
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT key);

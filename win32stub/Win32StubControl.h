@@ -1,80 +1,36 @@
-// Steering and inspecting the Win32 stand-in: for the tray tests
-// (tests/tray/) and the fuzz targets. Reset it per test, make a call fail or
-// misbehave, play another program or the user, and read back what the tray
-// program did: the clipboard, the shell's icons and every call it made.
+// Steering and reading the Win32 stand-in, for the tray tests (tests/tray/)
+// and the clipboard fuzz target: put another program's data on the clipboard,
+// make a call fail, and read back the clipboard, the misuses seen and the
+// window, menu and shell calls the program made.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "Win32Stub.h"
 
 namespace stub {
 
-// For the counts below: fail every time, not a given number of times.
+// For the counts below: every time, not a given number of times.
 inline constexpr int kAlways = -1;
 
-// Back to a fresh process: empty clipboard (owned by nobody, closed), no
-// memory objects, classes, windows, queued messages, hot keys, menus or
-// icons, the cursor at 0,0; nothing armed to fail; no calls recorded.
+// Back to a fresh process: an empty clipboard, owned by nobody and closed;
+// no memory objects; no calls recorded; nothing armed to fail.
 void Reset();
 
-// ---- What the program did -------------------------------------------------
-
-// One call into the stand-in, in the order made.
-struct Call {
-    std::string name;               // the Win32 function, or a Note's text
-    std::vector<uintptr_t> args;    // its numeric and handle arguments, in order
-    std::vector<std::string> texts; // its string arguments (class, title, tip, box text)
-    uintptr_t result = 0;           // what it returned
-};
-
-// Every call since Reset, oldest first.
-const std::vector<Call>& Calls();
-// The calls to one function, oldest first.
-std::vector<Call> CallsTo(std::string_view name);
-// Just the names, oldest first: for checking an order.
-std::vector<std::string> CallNames();
-// Adds a test's own event (say, an object deleted) to the calls, in order.
-void Note(std::string event);
-// Calls `hook` with each call as it is made (its result not yet known): for
-// a test that must look at the program's own state at that moment. Calls
-// the hook makes itself are recorded but not hooked.
-void SetCallHook(std::function<void(const Call&)> hook);
-
-// A handle, pointer or number as it is stored in Call::args and ::result.
-template <class T>
-uintptr_t Arg(T value) {
-    if constexpr (std::is_pointer_v<T>) {
-        return reinterpret_cast<uintptr_t>(value);
-    } else {
-        return static_cast<uintptr_t>(value);
-    }
-}
-
-// Misuses of the API seen since Reset, each a short sentence: a handle used
-// after the clipboard was closed or emptied, an object freed twice or freed
-// while the clipboard owns it, a write past an object's end, a code page
-// other than 1251, a clipboard left locked at close... Expected empty.
+// Misuses seen since Reset, each a short sentence: a handle used after the
+// clipboard was closed or emptied, an object freed twice or freed while the
+// clipboard owns it, a write past an object's end, a code page other than
+// 1251, the clipboard closed with its data still locked... Expected empty.
 const std::vector<std::string>& Violations();
-
-// Thrown out of a call that is being repeated without end (a program
-// retrying PostMessageA on a full queue), so that such a test fails instead
-// of hanging.
-struct Runaway : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // ---- The clipboard --------------------------------------------------------
 
 // Another program puts data on the clipboard: a copy of `bytes` in an object
 // of exactly that size (no NUL is added), replacing that format's data.
-// Allowed whether or not the clipboard is open.
 void PutClipboardData(UINT format, std::string_view bytes);
 // The same with UTF-16 text and its NUL (CF_UNICODETEXT).
 void PutUnicodeText(std::u16string_view text);
@@ -115,56 +71,67 @@ void RefuseFormat(UINT format, int times = kAlways);
 void FailGlobalAlloc(int nth);
 // The nth GlobalLock from now returns null (1: the next one); 0 disarms.
 void FailGlobalLock(int nth);
+// True once a failure armed by either has struck, until one is armed again.
+bool FailureStruck();
 // Larger objects are refused: this machine is not a 32-bit address space
 // to be filled by a test.
 inline constexpr size_t kMaxObject = size_t{256} << 20;
 // Objects made by GlobalAlloc that are neither freed nor the clipboard's.
 size_t LiveObjects();
 
-// ---- The notification area ------------------------------------------------
+// ---- Windows, menus, hot keys, boxes and the shell --------------------------
 
-// True while the shell shows the icon (window, id).
-bool IconShown(HWND window, UINT id);
-// The tooltip the shell shows for that icon; "" when it is not shown.
-std::string ShownTip(HWND window, UINT id);
-// The user does something with the mouse on the icon (WM_RBUTTONDOWN, a
-// click...): posts the icon's callback message to its window, with the id
-// in wParam and the mouse message in lParam. False when the icon is not
-// shown or asked for no callback.
-bool MouseOnIcon(HWND window, UINT id, UINT mouseMessage);
-// Explorer restarts: the shell forgets every icon, then posts the registered
-// message "TaskbarCreated" to every live window.
-void RestartShell();
+// These calls only record what they were given, in order. CreateWindowExA
+// and DestroyWindow also call the class's window procedure with WM_CREATE
+// and WM_DESTROY before they return, as Windows does. The loaders return
+// the same made-up handle for the same arguments, so a test names the
+// handle it expects by calling them itself.
+struct RegisterClassCall { WNDCLASSA windowClass; std::string className; };
+struct CreateWindowCall {
+    DWORD exStyle; std::string className; LPCSTR title; DWORD style;
+    int x, y, width, height; HWND parent; HMENU menu; HINSTANCE instance; LPVOID param;
+};
+struct ShowWindowCall { HWND window; int command; };
+struct RegisterHotKeyCall { HWND window; int id; UINT modifiers; UINT key; };
+struct PostMessageCall { HWND window; UINT message; WPARAM wParam; LPARAM lParam; };
+struct DefWindowProcCall { HWND window; UINT message; WPARAM wParam; LPARAM lParam; };
+struct SetForegroundWindowCall { HWND window; };
+struct TrackPopupMenuCall { HMENU menu; UINT flags; int x, y; int reserved; HWND owner; const RECT* rect; };
+struct MessageBoxCall { HWND owner; std::string text; std::string caption; UINT type; };
+// The record as the shell read it at the call: its first-version block.
+struct ShellNotifyIconCall { DWORD message; NOTIFYICONDATAA record; };
+struct DestroyWindowCall { HWND window; };
+struct DestroyIconCall { HICON icon; };
+struct DestroyMenuCall { HMENU menu; };
+struct PostQuitMessageCall { int exitCode; };
 
-// ---- Windows, messages and the user ---------------------------------------
+using Call = std::variant<RegisterClassCall, CreateWindowCall, ShowWindowCall, RegisterHotKeyCall,
+                          PostMessageCall, DefWindowProcCall, SetForegroundWindowCall, TrackPopupMenuCall,
+                          MessageBoxCall, ShellNotifyIconCall, DestroyWindowCall, DestroyIconCall,
+                          DestroyMenuCall, PostQuitMessageCall>;
 
-// RegisterClassA fails meanwhile.
-void FailRegisterClass(bool fail);
-// RegisterHotKey with this id fails (another program holds the combination).
-void FailRegisterHotKey(int id);
-// The next `times` PostMessageA calls fail, as on a full queue (kAlways:
-// every call; 0: none again).
-void FailPostMessage(int times);
-// GetMessageA calls `hook` whenever the queue is empty and no quit is
-// pending: the test's way to act as the user while the loop waits. If the
-// queue is still empty afterwards the loop is ended with a WM_QUIT whose
-// wParam is kStarved, and Starved() becomes true.
-void SetIdleHook(std::function<void()> hook);
-inline constexpr WPARAM kStarved = 0x5EED;
-bool Starved();
-// Posted messages not yet taken by GetMessageA, oldest first.
-std::vector<MSG> Queue();
-// True from a window's creation until DestroyWindow has finished with it.
-bool WindowAlive(HWND window);
-// The user presses a key combination: posts WM_HOTKEY to the window that
-// registered it. False when no one did.
-bool PressHotKey(UINT modifiers, UINT key);
+// Every recorded call since Reset, oldest first.
+const std::vector<Call>& Calls();
+// The recorded calls of one kind, oldest first.
+template <class T>
+std::vector<T> CallsOf() {
+    std::vector<T> found;
+    for (const Call& c : Calls()) {
+        if (const T* t = std::get_if<T>(&c)) found.push_back(*t);
+    }
+    return found;
+}
+
 // Where GetCursorPos says the cursor is.
 void PlaceCursor(int x, int y);
-// The user picks this item in the next popup menu: TrackPopupMenu posts
-// WM_COMMAND with the id to the menu's owner. 0: the menu is dismissed.
-void ChooseMenuItem(UINT id);
-// What DefWindowProcA returns for messages it has no default for.
-void SetDefWindowProcResult(LRESULT result);
+// What DefWindowProcA returns, for any message.
+inline constexpr LRESULT kDefWindowProcResult = 0x1234;
+// RegisterClassA fails meanwhile.
+void FailRegisterClass(bool fail);
+// RegisterHotKey with this id fails, as when another program holds it.
+void FailRegisterHotKey(int id);
+// The next `times` PostMessageA calls fail, as on a full queue (kAlways:
+// every call). A failed post is recorded too.
+void FailPostMessage(int times);
 
 }  // namespace stub

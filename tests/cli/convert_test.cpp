@@ -2,21 +2,99 @@
 // pieces inside, the result is the whole text converted at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "Codec.h"
 #include "Convert.h"
+#include "Pipeline.h"
+#include "Utf8.h"
 #include "EngineTestSupport.h"
 
 namespace {
 
 // The whole text in one call, with room for any result.
-std::u16string Whole(Direction direction, const std::u16string& in) {
-    TextConverter tc;
-    std::u16string buffer = in;
-    buffer.resize(4 * in.size() + 1);
-    ConvertBuffer(tc, direction, buffer.data(), static_cast<uint32_t>(buffer.size()));
-    return std::u16string(buffer.c_str());
+std::u16string Whole(Conversion conversion, const std::u16string& in) { return Convert(conversion, in); }
+
+const Conversion kConversions[] = {Conversion::Cyr2Lat, Conversion::Lat2Cyr, Conversion::Cyr2Tra,
+                                   Conversion::Lat2Tra};
+
+// The quick check a regular file gets must agree with the decoder on what
+// is well-formed: every sequence class, at the end of the text and inside
+// an ASCII run the check reads eight bytes at a time.
+TEST(Utf8Check, AgreesWithTheDecoder) {
+    const std::string kSequences[] = {
+        "a", std::string(1, '\0'), "\x7f", "\xc2\x80", "\xdf\xbf", "\xc1\xbf", "\xc0\x80", "\xe0\xa0\x80",
+        "\xe0\x9f\xbf", "\xed\x9f\xbf", "\xed\xa0\x80", "\xef\xbf\xbf", "\xf0\x90\x80\x80",
+        "\xf0\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80", "\xbf",
+        "\xc2", "\xe1\x80", "\xf1\x80\x80", "\xe1\xc0\x80", "\xff", "я", "😀",
+    };
+    for (const std::string& seq : kSequences) {
+        for (const std::string& text : {seq, "abcdefghij" + seq, seq + "abcdefghij", "abcdefg" + seq + "x"}) {
+            std::u16string decoded;
+            size_t bad = 0;
+            EXPECT_EQ(IsValidUtf8(text.data(), text.size()), DecodeUtf8(text, decoded, bad))
+                << testing::PrintToString(text);
+        }
+    }
 }
 
-const Direction kDirections[] = {Direction::Cyr2Lat, Direction::Lat2Cyr, Direction::Cyr2Tra, Direction::Lat2Tra};
+// The AVX2 check against the scalar one: every two-byte string and every
+// string of a lead byte E0..FF and two more, each where it straddles a
+// 32-byte block; four-byte forms; then random bytes at every length around
+// the block size.
+TEST(Utf8Check, TheVectorCheckAgreesWithTheScalarOne) {
+    if (!Utf8Avx2Supported()) GTEST_SKIP() << "no AVX2 here";
+    auto agree = [](const std::string& text) {
+        return IsValidUtf8Avx2(text.data(), text.size()) == IsValidUtf8Scalar(text.data(), text.size());
+    };
+    std::string text(64, 'a');
+    for (size_t at : {0, 30, 31, 62}) {
+        for (uint32_t v = 0; v < 0x10000; ++v) {
+            text[at] = static_cast<char>(v >> 8);
+            text[at + 1] = static_cast<char>(v);
+            ASSERT_TRUE(agree(text)) << at << ": " << testing::PrintToString(text.substr(at, 2));
+        }
+        text.assign(64, 'a');
+    }
+    for (size_t at : {29, 30, 31, 61}) {
+        for (uint32_t v = 0xE00000; v < 0x1000000; ++v) {
+            text[at] = static_cast<char>(v >> 16);
+            text[at + 1] = static_cast<char>(v >> 8);
+            text[at + 2] = static_cast<char>(v);
+            ASSERT_TRUE(agree(text)) << at << ": " << testing::PrintToString(text.substr(at, 3));
+        }
+        text.assign(64, 'a');
+    }
+    const unsigned char kTails[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0xBF, 0xC0, 0xF4, 0xFF};
+    for (size_t at : {28, 29, 30, 31}) {
+        for (uint32_t lead = 0xF0; lead <= 0xFF; ++lead) {
+            for (uint32_t second = 0; second < 0x100; ++second) {
+                for (unsigned char third : kTails) {
+                    for (unsigned char fourth : kTails) {
+                        text.assign(64, 'a');
+                        text[at] = static_cast<char>(lead);
+                        text[at + 1] = static_cast<char>(second);
+                        text[at + 2] = static_cast<char>(third);
+                        text[at + 3] = static_cast<char>(fourth);
+                        ASSERT_TRUE(agree(text)) << at << ": " << testing::PrintToString(text.substr(at, 4));
+                    }
+                }
+            }
+        }
+    }
+    std::mt19937 rng(7);
+    const std::string kPieces[] = {"a", "\n", std::string(1, '\0'), "\xd1\x8f", "\xe2\x80\x94", "\xf0\x9f\x98\x80",
+                                   "\x80", "\xbf", "\xc0", "\xc2", "\xe0\x80", "\xed\xa0\x80", "\xf4\x90", "\xff"};
+    for (int n = 0; n < 20000; ++n) {
+        std::string s;
+        const size_t length = rng() % 140;
+        // Mostly valid pieces, so that a fault lands anywhere in a long valid run.
+        while (s.size() < length) s += kPieces[rng() % 20 < 16 ? rng() % 6 : rng() % std::size(kPieces)];
+        ASSERT_TRUE(agree(s)) << testing::PrintToString(s);
+    }
+}
 
 TEST(ConvertText, LongTextsConvertAsOneWholeText) {
     TextConverter tc;
@@ -31,10 +109,8 @@ TEST(ConvertText, LongTextsConvertAsOneWholeText) {
         std::u16string longLine;
         while (longLine.size() < 80000) longLine += u"мал Я лес ЛЁД Ćma l ";
         in.insert(in.size() / 2, longLine);
-        for (Direction d : kDirections) {
-            std::u16string text = in;
-            ConvertText(tc, d, text);
-            ASSERT_EQ(text, Whole(d, in)) << "seed " << seed << " direction " << static_cast<int>(d);
+        for (Conversion c : kConversions) {
+            ASSERT_EQ(ConvertText(tc, c, in), Whole(c, in)) << "seed " << seed << " conversion " << int(c);
         }
     }
 }
@@ -50,11 +126,82 @@ TEST(ConvertText, EachRunBetweenNulsIsATextOfItsOwn) {
             want += u'\0';
         }
         in += r;
-        want += Whole(Direction::Cyr2Lat, r);
+        want += Whole(Conversion::Cyr2Lat, r);
     }
-    std::u16string text = in;
-    ConvertText(tc, Direction::Cyr2Lat, text);
-    EXPECT_EQ(text, want);
+    EXPECT_EQ(ConvertText(tc, Conversion::Cyr2Lat, in), want);
+}
+
+
+
+// The pipeline's pieces, on one thread or many, from a file or a stream,
+// against the whole text converted at once.
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = Pipeline::PieceBytes(); }
+    void TearDown() override { Pipeline::PieceBytes() = saved_; }
+
+    static std::string Through(const Settings& settings, const std::string& bytes, bool regular) {
+        std::FILE* in = std::tmpfile();
+        std::FILE* out = std::tmpfile();
+        std::fwrite(bytes.data(), 1, bytes.size(), in);
+        std::fflush(in);
+        std::rewind(in);
+        Pipeline pipeline(settings);
+        const Outcome o = pipeline.Run(fileno(in), regular, fileno(out));
+        EXPECT_TRUE(o.ok) << o.error;
+        std::string got(static_cast<size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        EXPECT_EQ(std::fread(&got[0], 1, got.size(), out), got.size());
+        std::fclose(in);
+        std::fclose(out);
+        return got;
+    }
+
+    size_t saved_ = 0;
+};
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    Encoding e;
+    FindEncoding("UTF-8", e);
+    Encoder encoder(e);
+    size_t bad = 0;
+    uint64_t replaced = 0;
+    encoder.Encode(text.data(), text.size(), false, out, bad, replaced);
+    return out;
+}
+
+TEST_F(PipelineTest, PiecesOnAnyNumberOfThreadsAreTheWholeText) {
+    Pipeline::PieceBytes() = 97;  // many pieces, and lines far longer than one
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        std::u16string text;
+        while (text.size() < 20000) {
+            text += RandomText(seed * 7919 + static_cast<uint32_t>(text.size()), 120);
+            text += u"мал\nЯ\r\nя л\nЁ";
+        }
+        const std::u16string exactlyOnePiece = u"мал\nЯ л\n" + std::u16string(97 - 15, u'я');
+        for (const std::u16string& in : {text, exactlyOnePiece}) {
+            for (Conversion c : kConversions) {
+                const std::string want = Utf8(Whole(c, in));
+                for (unsigned jobs : {1u, 4u}) {
+                    for (bool regular : {true, false}) {
+                        Settings s;
+                        s.conversion = c;
+                        s.jobs = jobs;
+                        FindEncoding("UTF-8", s.from);
+                        FindEncoding("UTF-8", s.to);
+                        const std::string got = Through(s, Utf8(in), regular);
+                        const size_t at = static_cast<size_t>(
+                            std::mismatch(got.begin(), got.begin() + std::min(got.size(), want.size()), want.begin()).first -
+                            got.begin());
+                        ASSERT_TRUE(got == want)
+                            << "first difference at byte " << at << ": got '" << got.substr(at > 20 ? at - 20 : 0, 40)
+                            << "', want '" << want.substr(at > 20 ? at - 20 : 0, 40) << "'; seed " << seed << " conversion " << int(c) << " jobs " << jobs << " regular " << regular;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

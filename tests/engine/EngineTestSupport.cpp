@@ -1,9 +1,27 @@
 #include "EngineTestSupport.h"
 
+#include "Cyr2Lat.h"
+#include "Cyr2Tra.h"
+#include "Lat2Cyr.h"
+#include "Paths.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace {
+
+// LUNORA_KERNEL_PATH=scalar|sse|avx2 runs a whole suite on one kernel path
+// (ctest runs the engine suites so on each).
+const bool kPathForced = [] {
+    const char* want = std::getenv("LUNORA_KERNEL_PATH");
+    if (!want) return false;
+    for (KernelPath p : {KernelPath::Scalar, KernelPath::Sse, KernelPath::Avx2}) {
+        if (std::strcmp(want, KernelPathName(p)) == 0) ForceKernelPath(p);
+    }
+    return true;
+}();
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -25,6 +43,24 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
+std::u16string FromUtf8(const std::string& bytes) {
+    std::u16string s;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t u = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n && i + k < bytes.size(); ++k) u = (u << 6) | (bytes[i + k] & 0x3F);
+        i += n;
+        if (u >= 0x10000) {
+            s += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+            s += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+        } else {
+            s += static_cast<char16_t>(u);
+        }
+    }
+    return s;
+}
+
 std::string Describe(const std::u16string& s) {
     std::string text;
     std::string units;
@@ -43,10 +79,10 @@ std::string Describe(const std::u16string& s) {
 }
 
 std::u16string Convert(TextConverter& tc, Conversion conv, const std::u16string& in) {
-    std::vector<char16_t> buffer(2 * in.size() + 1, u'\0');
+    std::vector<char16_t> buffer(Growth(conv) * in.size() + 1, u'\0');
     std::copy(in.begin(), in.end(), buffer.begin());
-    (tc.*conv)(buffer.data(), static_cast<uint32_t>(buffer.size()));
-    return std::u16string(buffer.data());
+    const size_t m = ::Convert(tc, conv, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    return std::u16string(buffer.data(), m);
 }
 
 std::u16string Convert(Conversion conv, const std::u16string& in) {
@@ -74,3 +110,19 @@ std::u16string RandomText(uint32_t seed, size_t maxLength) {
     }
     return s;
 }
+
+namespace {
+
+template <void (TextConverter::*Rule)(LiteralFrame&)>
+std::u16string Literal(const std::u16string& in) {
+    static TextConverter rules;  // the flags are clear between letters
+    return LiteralFrame(in).Walk([&](LiteralFrame& f) { (rules.*Rule)(f); });
+}
+
+}  // namespace
+
+const NamedConversion kAllConversions[3] = {
+    {Conversion::Cyr2Lat, "Cyr2Lat", Literal<&TextConverter::Cyr2LatLetter<LiteralFrame>>},
+    {Conversion::Lat2Cyr, "Lat2Cyr", Literal<&TextConverter::Lat2CyrLetter<LiteralFrame>>},
+    {Conversion::Cyr2Tra, "Cyr2Tra", Literal<&TextConverter::Cyr2TraLetter<LiteralFrame>>},
+};

@@ -15,19 +15,29 @@
 // The text as UTF-8 and its code units in hex, for failure messages.
 std::string Describe(const std::u16string& s);
 
-using Conversion = void (TextConverter::*)(char16_t*, uint32_t);
+// UTF-8 to UTF-16, for files the tests read (the corpus, word lists): valid
+// UTF-8 only.
+std::u16string FromUtf8(const std::string& bytes);
 
+// GoogleTest prints a u16string as escapes only; show the text too.
+namespace testing::internal {
+template <>
+class UniversalPrinter<std::u16string> {
+public:
+    static void Print(const std::u16string& s, std::ostream* os) { *os << Describe(s); }
+};
+}  // namespace testing::internal
+
+// The engine's own conversions, each with its letter rule for the literal
+// frame. Lat2Tra is made of two of them and has no rule of its own.
 struct NamedConversion {
     Conversion conv;
     const char* name;
+    std::u16string (*literal)(const std::u16string&);  // the rule over LiteralFrame
 };
-inline const NamedConversion kAllConversions[] = {
-    {&TextConverter::Cyr2Lat, "Cyr2Lat"},
-    {&TextConverter::Lat2Cyr, "Lat2Cyr"},
-    {&TextConverter::Cyr2Tra, "Cyr2Tra"},
-};
+extern const NamedConversion kAllConversions[3];
 
-// Converts `in` with room for any result (twice the input, plus the NUL).
+// Converts `in` through the engine's face with room for any result.
 std::u16string Convert(TextConverter& tc, Conversion conv, const std::u16string& in);
 std::u16string Convert(Conversion conv, const std::u16string& in);
 
@@ -67,3 +77,5 @@ private:
 
 // Random texts over the characters the rules care about, reproducible by seed.
 std::u16string RandomText(uint32_t seed, size_t maxLength);
+
+inline void PrintTo(const NamedConversion& c, std::ostream* os) { *os << c.name; }

@@ -67,7 +67,7 @@ const Case kCases[] = {
 TEST(Cyr2Lat, LetterRules) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(Convert(&TextConverter::Cyr2Lat, c.in), c.want);
+        EXPECT_EQ(Convert(Conversion::Cyr2Lat, c.in), c.want);
     }
 }
 

@@ -60,7 +60,7 @@ const Case kCases[] = {
 TEST(Cyr2Tra, LetterRules) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(Convert(&TextConverter::Cyr2Tra, c.in), c.want);
+        EXPECT_EQ(Convert(Conversion::Cyr2Tra, c.in), c.want);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(Cyr2Tra, OutputIsAsciiExactlyWhenEveryInputCharacterHasARuleOrIsAscii) {
         std::u16string in = RandomText(seed, 12);
         bool expectAscii = true;
         for (char16_t c : in) expectAscii = expectAscii && HasRuleOrIsAscii(tc, c);
-        const std::u16string out = Convert(tc, &TextConverter::Cyr2Tra, in);
+        const std::u16string out = Convert(tc, Conversion::Cyr2Tra, in);
         ascii += expectAscii;
         ASSERT_EQ(IsAscii(out), expectAscii) << "seed " << seed << ": " << Describe(in);
     }
@@ -101,7 +101,7 @@ TEST(Cyr2Tra, EveryLetterWithARuleGivesAscii) {
         for (char16_t c : {tc.cyrLower[k], tc.cyrUpper[k]}) {
             if (c == u'ъ' || c == u'Ъ') continue;
             for (const std::u16string& in : {std::u16string(1, c), u"а" + std::u16string(1, c) + u"Б"}) {
-                EXPECT_TRUE(IsAscii(Convert(tc, &TextConverter::Cyr2Tra, in))) << Describe(in);
+                EXPECT_TRUE(IsAscii(Convert(tc, Conversion::Cyr2Tra, in))) << Describe(in);
             }
         }
     }

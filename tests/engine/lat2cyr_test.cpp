@@ -75,32 +75,27 @@ const Case kCases[] = {
 TEST(Lat2Cyr, LetterRules) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(Convert(&TextConverter::Lat2Cyr, c.in), c.want);
+        EXPECT_EQ(Convert(Conversion::Lat2Cyr, c.in), c.want);
     }
 }
 
 TEST(Lat2Cyr, NothingCarriesOverBetweenCalls) {
     TextConverter tc;
-    EXPECT_EQ(Convert(tc, &TextConverter::Lat2Cyr, u"Ćma"), u"Цьма");
-    EXPECT_EQ(Convert(tc, &TextConverter::Lat2Cyr, u"ĆMA"), u"ЦЬМА");
-    EXPECT_EQ(Convert(tc, &TextConverter::Lat2Cyr, u"Lk"), u"Льк");
-    EXPECT_EQ(Convert(tc, &TextConverter::Lat2Cyr, u"L"), u"ЛЬ");
+    EXPECT_EQ(Convert(tc, Conversion::Lat2Cyr, u"Ćma"), u"Цьма");
+    EXPECT_EQ(Convert(tc, Conversion::Lat2Cyr, u"ĆMA"), u"ЦЬМА");
+    EXPECT_EQ(Convert(tc, Conversion::Lat2Cyr, u"Lk"), u"Льк");
+    EXPECT_EQ(Convert(tc, Conversion::Lat2Cyr, u"L"), u"ЛЬ");
 }
 
 TEST(Lat2Cyr, CyrillicTextComesBackUnchanged) {
     const std::u16string text =
         u"Беларуская мова — адна з усходнеславянскіх моў.\r\nЁн сказаў: «Я ведаю!» 1991 г.";
-    EXPECT_EQ(Convert(&TextConverter::Lat2Cyr, text), text);
+    EXPECT_EQ(Convert(Conversion::Lat2Cyr, text), text);
 }
 
 TEST(Conversions, ConvertingTwiceChangesNothing) {
-    const std::pair<Conversion, const char*> conversions[] = {
-        {&TextConverter::Lat2Cyr, "Lat2Cyr"},
-        {&TextConverter::Cyr2Lat, "Cyr2Lat"},
-        {&TextConverter::Cyr2Tra, "Cyr2Tra"},
-    };
     TextConverter tc;
-    for (const auto& [conv, name] : conversions) {
+    for (const auto& [conv, name, literal] : kAllConversions) {
         for (uint32_t seed = 1; seed <= 2000; ++seed) {
             const std::u16string once = Convert(tc, conv, RandomText(seed, 30));
             ASSERT_EQ(Convert(tc, conv, once), once) << name << " seed " << seed;
@@ -121,8 +116,8 @@ const std::u16string kRoundTripWords[] = {
 TEST(RoundTrip, CyrillicWordsThroughLacinkaComeBack) {
     TextConverter tc;
     for (const std::u16string& w : kRoundTripWords) {
-        const std::u16string lat = Convert(tc, &TextConverter::Cyr2Lat, w);
-        EXPECT_EQ(Convert(tc, &TextConverter::Lat2Cyr, lat), w) << "via " << Describe(lat);
+        const std::u16string lat = Convert(tc, Conversion::Cyr2Lat, w);
+        EXPECT_EQ(Convert(tc, Conversion::Lat2Cyr, lat), w) << "via " << Describe(lat);
     }
 }
 
@@ -146,8 +141,8 @@ TEST(RoundTrip, KnownLosses) {
     TextConverter tc;
     for (const Case& c : kNoRoundTrip) {
         SCOPED_TRACE(c.why);
-        const std::u16string lat = Convert(tc, &TextConverter::Cyr2Lat, c.in);
-        EXPECT_EQ(Convert(tc, &TextConverter::Lat2Cyr, lat), c.want) << "via " << Describe(lat);
+        const std::u16string lat = Convert(tc, Conversion::Cyr2Lat, c.in);
+        EXPECT_EQ(Convert(tc, Conversion::Lat2Cyr, lat), c.want) << "via " << Describe(lat);
     }
 }
 

@@ -24,9 +24,9 @@ constexpr std::u16string_view kCyrillicRuled =
 constexpr std::u16string_view kLacinkaRuled =
     u"abvgdžźijkłlmnńoprsśtuŭfhcćčšyezABVGDŽŹIJKŁLMNŃOPRSŚTUŬFHCĆČŠYEZ";
 const Named kConversions[] = {
-    {&TextConverter::Cyr2Lat, "Cyr2Lat", kCyrillicRuled},
-    {&TextConverter::Lat2Cyr, "Lat2Cyr", kLacinkaRuled},
-    {&TextConverter::Cyr2Tra, "Cyr2Tra", kCyrillicRuled},
+    {Conversion::Cyr2Lat, "Cyr2Lat", kCyrillicRuled},
+    {Conversion::Lat2Cyr, "Lat2Cyr", kLacinkaRuled},
+    {Conversion::Cyr2Tra, "Cyr2Tra", kCyrillicRuled},
 };
 
 constexpr uint32_t kSeeds = 2000;
@@ -149,16 +149,16 @@ TEST(Properties, AttachedUnitsAreNeitherLettersNorStarts) {
         const char* why;
     };
     const Case cases[] = {
-        {&TextConverter::Cyr2Lat, u"я\u0301", u"ja\u0301", "the mark follows both letters of я"},
-        {&TextConverter::Cyr2Lat, u"с\u0301ь", u"s\u0301'", "a mark between с and ь keeps the sign from merging"},
-        {&TextConverter::Cyr2Lat, u"л\u0301", u"l\u0301", "л before a mark is not at the end of the text"},
-        {&TextConverter::Cyr2Lat, u"\U0001F600я", u"\U0001F600ia", "a pair before я is no start"},
-        {&TextConverter::Cyr2Lat, u"Х\u0483а", u"CH\u0483a", "a Cyrillic mark is not a small letter"},
-        {&TextConverter::Lat2Cyr, u"c\u0301h", u"ц\u0301г", "a mark keeps c and h apart"},
-        {&TextConverter::Lat2Cyr, u"L\u0301", u"ЛЬ\u0301", "a mark after L is not small"},
-        {&TextConverter::Lat2Cyr, u"\U0001F600ja", u"\U0001F600я", "j and a merge after a pair"},
-        {&TextConverter::Cyr2Tra, u"Я\U0001F600", u"JA\U0001F600", "a pair after Я is not a space"},
-        {&TextConverter::Cyr2Tra, u"\U0001F600е", u"\U0001F600ie", "a pair before е is neither start nor vowel"},
+        {Conversion::Cyr2Lat, u"я\u0301", u"ja\u0301", "the mark follows both letters of я"},
+        {Conversion::Cyr2Lat, u"с\u0301ь", u"s\u0301'", "a mark between с and ь keeps the sign from merging"},
+        {Conversion::Cyr2Lat, u"л\u0301", u"l\u0301", "л before a mark is not at the end of the text"},
+        {Conversion::Cyr2Lat, u"\U0001F600я", u"\U0001F600ia", "a pair before я is no start"},
+        {Conversion::Cyr2Lat, u"Х\u0483а", u"CH\u0483a", "a Cyrillic mark is not a small letter"},
+        {Conversion::Lat2Cyr, u"c\u0301h", u"ц\u0301г", "a mark keeps c and h apart"},
+        {Conversion::Lat2Cyr, u"L\u0301", u"ЛЬ\u0301", "a mark after L is not small"},
+        {Conversion::Lat2Cyr, u"\U0001F600ja", u"\U0001F600я", "j and a merge after a pair"},
+        {Conversion::Cyr2Tra, u"Я\U0001F600", u"JA\U0001F600", "a pair after Я is not a space"},
+        {Conversion::Cyr2Tra, u"\U0001F600е", u"\U0001F600ie", "a pair before е is neither start nor vowel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -184,7 +184,7 @@ TEST(Properties, EveryCallKeepsTheFramePromises) {
         std::copy(in.begin(), in.end(), buffer.begin());
         buffer[in.size()] = u'\0';
         const std::vector<char16_t> before = buffer;
-        (shared.*c.conv)(buffer.data(), static_cast<uint32_t>(want.size() + 1));
+        Convert(shared, c.conv, buffer.data(), static_cast<uint32_t>(want.size() + 1));
         ASSERT_EQ(std::u16string(buffer.data()), want);
         ASSERT_TRUE(std::equal(buffer.begin() + static_cast<std::ptrdiff_t>(want.size() + 1), buffer.end(),
                                before.begin() + static_cast<std::ptrdiff_t>(want.size() + 1)));
@@ -192,7 +192,7 @@ TEST(Properties, EveryCallKeepsTheFramePromises) {
 
         // One unit less: the buffer keeps what it held, byte for byte.
         buffer = before;
-        (shared.*c.conv)(buffer.data(), static_cast<uint32_t>(want.size()));
+        Convert(shared, c.conv, buffer.data(), static_cast<uint32_t>(want.size()));
         ASSERT_EQ(buffer, before);
         ASSERT_EQ(shared.hardL | shared.nextLower | shared.prevVowel, 0);
     }

@@ -21,16 +21,16 @@ namespace {
 
 // What ConvertText promises: each run between NULs converted by itself with
 // room for any result, the NULs kept.
-std::u16string ConvertEachRun(Direction direction, const std::u16string& text) {
+std::u16string ConvertEachRun(Conversion conversion, const std::u16string& text) {
     std::u16string out;
     for (size_t start = 0;;) {
         const size_t nul = std::min(text.find(u'\0', start), text.size());
         std::vector<char16_t> buffer(text.begin() + static_cast<std::ptrdiff_t>(start),
                                      text.begin() + static_cast<std::ptrdiff_t>(nul));
-        buffer.resize(4 * buffer.size() + 1, u'\0');
+        buffer.resize(Growth(conversion) * buffer.size() + 1, u'\0');
         const auto capacity = static_cast<uint32_t>(buffer.size());
         TextConverter tc;
-        ConvertBuffer(tc, direction, buffer.data(), capacity);
+        Convert(tc, conversion, buffer.data(), capacity);
         out += buffer.data();
         if (nul == text.size()) return out;
         out += u'\0';
@@ -44,9 +44,9 @@ const char* const kNames[] = {"cyr2lat", "lat2cyr", "cyr2tra", "lat2tra"};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    Direction direction;
+    Conversion conversion;
     const char* name = kNames[data[0] & 3];
-    FUZZ_CHECK(ParseDirection(name, direction), name);
+    FUZZ_CHECK(ParseConversion(name, conversion), name);
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     fuzz::Context() = name;
 
@@ -68,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::Encode(text, out) && out == bytes, "decoding and encoding valid UTF-8 changed it");
 
     // As the command line does it: each converted piece written out as it
-    // comes. Then the same through the in-place form.
-    const std::u16string want = ConvertEachRun(direction, plain);
+    // comes. Then the same into one string.
+    const std::u16string want = ConvertEachRun(conversion, plain);
     TextConverter tc;
     std::u16string consumed = text;
     FUZZ_CHECK(fuzz::Capture(out,
                              [&](std::FILE* stream) {
-                                 return ConvertText(tc, direction, consumed, [&](const char16_t* units, size_t count) {
+                                 return ConvertText(tc, conversion, consumed, [&](const char16_t* units, size_t count) {
                                      return WriteUtf8(units, count, stream);
                                  });
                              }),
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::PlainDecode(out, again, bad), "output is not valid UTF-8 at byte " + std::to_string(bad));
     FUZZ_CHECK(again == want, "output decodes to " + Describe(again) + ", each run converted alone gives " + Describe(want));
     FUZZ_CHECK(DecodeUtf8(out, again, bad) && again == want, "DecodeUtf8 refuses or changes the output");
-    ConvertText(tc, direction, text);
-    FUZZ_CHECK(text == want, "in place, ConvertText gave " + Describe(text));
+    const std::u16string whole = ConvertText(tc, conversion, text);
+    FUZZ_CHECK(whole == want, "into one string, ConvertText gave " + Describe(whole));
     return 0;
 }

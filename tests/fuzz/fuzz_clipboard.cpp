@@ -19,6 +19,7 @@
 #include "Commands.h"
 #include "EngineTestSupport.h"
 #include "FuzzCheck.h"
+#include "Messages.h"
 #include "TextConverter.h"
 #include "TrayIcon.h"
 #include "Win32StubControl.h"
@@ -29,13 +30,14 @@ namespace {
 struct Command {
     UINT id;
     const char* name;
+    Conversion conversion;
     const char* done;
 };
 const Command kCommands[] = {
-    {ID_CYR2TRA, "Cyr2Tra", "Converted Cyrillic to Transliteration"},
-    {ID_CYR2LAT, "Cyr2Lat", "Converted Cyrillic to Lacinka"},
-    {ID_LAT2CYR, "Lat2Cyr", "Converted Lacinka to Cyrillic"},
-    {ID_LAT2TRA, "Lat2Tra", "Converted Lacinka to Transliteration"},
+    {ID_CYR2TRA, "Cyr2Tra", Conversion::Cyr2Tra, "Converted Cyrillic to Transliteration"},
+    {ID_CYR2LAT, "Cyr2Lat", Conversion::Cyr2Lat, "Converted Cyrillic to Lacinka"},
+    {ID_LAT2CYR, "Lat2Cyr", Conversion::Lat2Cyr, "Converted Lacinka to Cyrillic"},
+    {ID_LAT2TRA, "Lat2Tra", Conversion::Lat2Tra, "Converted Lacinka to Transliteration"},
 };
 constexpr const char* kNoData = "No Clipboard data available";
 constexpr const char* kRefused = "Failed to set Clipboard data";
@@ -101,16 +103,6 @@ std::u16string UnicodeText(const std::string& bytes) {
 std::string Text(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 bool HasUnicodeNul(const std::string& bytes) { return UnicodeText(bytes).size() < bytes.size() / 2; }
 
-std::u16string Converted(UINT id, const std::u16string& text) {
-    TextConverter tc;
-    switch (id) {
-    case ID_CYR2TRA: return Convert(tc, &TextConverter::Cyr2Tra, text);
-    case ID_CYR2LAT: return Convert(tc, &TextConverter::Cyr2Lat, text);
-    case ID_LAT2CYR: return Convert(tc, &TextConverter::Lat2Cyr, text);
-    default: return Convert(tc, &TextConverter::Cyr2Tra, Convert(tc, &TextConverter::Lat2Cyr, text));
-    }
-}
-
 // Windows-1251 both ways, as the platform does it.
 std::u16string From1251(const std::string& bytes) {
     std::u16string text(bytes.size() + 1, u'\0');
@@ -127,16 +119,6 @@ std::string To1251(const std::u16string& text) {
     return bytes;
 }
 
-// Whether an armed GlobalAlloc or GlobalLock failure struck among the calls
-// from `first` on.
-bool BufferFailed(size_t first) {
-    const std::vector<stub::Call>& calls = stub::Calls();
-    for (size_t i = first; i < calls.size(); ++i) {
-        if ((calls[i].name == "GlobalAlloc" || calls[i].name == "GlobalLock") && calls[i].result == 0) return true;
-    }
-    return false;
-}
-
 // One command, checked against what it must do.
 void RunAndCheck(const Command& command, const Faults& faults, TextConverter& converter, TrayIcon& icon) {
     const Clipboard before = Contents();
@@ -145,10 +127,10 @@ void RunAndCheck(const Command& command, const Faults& faults, TextConverter& co
                       (faults.getFails ? ", no data handle" : "") + ", alloc fails at " +
                       std::to_string(faults.allocFailsAt) + ", lock fails at " + std::to_string(faults.lockFailsAt) +
                       ", refusals " + std::to_string(faults.refuseUnicode) + "/" + std::to_string(faults.refuseText);
-    const size_t firstCall = stub::Calls().size();
     const int opens = stub::OpenCount();
     Arm(faults);
-    RunConversion(command.id, kWindow, converter, icon);
+    RunConversion(command.id, kWindow, converter, RuleSet{}, icon);
+    const bool bufferFailed = stub::FailureStruck();
     Arm(Faults{});
     const Clipboard after = Contents();
     const std::string tip = icon.szTip;
@@ -165,7 +147,7 @@ void RunAndCheck(const Command& command, const Faults& faults, TextConverter& co
     }
     const std::string& data = before.at(unicode ? CF_UNICODETEXT : CF_TEXT);
     const std::u16string text = unicode ? UnicodeText(data) : From1251(Text(data));
-    if (faults.held || faults.getFails || text.empty() || BufferFailed(firstCall)) {
+    if (faults.held || faults.getFails || text.empty() || bufferFailed) {
         FUZZ_CHECK(after == before, "a command that gives up must leave the clipboard as it was, got " + Show(after));
         FUZZ_CHECK(tip == tipBefore, "a command that gives up keeps the tip, got " + tip);
         return;
@@ -196,7 +178,7 @@ void RunAndCheck(const Command& command, const Faults& faults, TextConverter& co
         if (left > 0) --left;
     }
 
-    const std::u16string converted = Converted(command.id, text);
+    const std::u16string converted = Convert(command.conversion, text);
     if (!taken) {
         FUZZ_CHECK(after.empty(), "the platform refused every offer, yet the clipboard holds " + Show(after));
     } else {

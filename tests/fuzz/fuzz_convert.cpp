@@ -22,23 +22,10 @@
 
 namespace {
 
-// A new converter. Copied from one built once: building the tables' indexes
-// for every object would cost more than the conversions being fuzzed.
-TextConverter Fresh() {
-    static const TextConverter pristine;
-    return pristine;
-}
+TextConverter Fresh() { return TextConverter(); }
 
 // The rules over the literal frame: the reference result.
-std::u16string Reference(size_t which, const std::u16string& text) {
-    TextConverter rules = Fresh();
-    LiteralFrame frame(text);
-    switch (which) {
-    case 0: return frame.Walk([&](LiteralFrame& f) { rules.Cyr2LatLetter(f); });
-    case 1: return frame.Walk([&](LiteralFrame& f) { rules.Lat2CyrLetter(f); });
-    default: return frame.Walk([&](LiteralFrame& f) { rules.Cyr2TraLetter(f); });
-    }
-}
+std::u16string Reference(size_t which, const std::u16string& text) { return kAllConversions[which].literal(text); }
 
 bool FlagsClear(const TextConverter& tc) { return tc.hardL == 0 && tc.nextLower == 0 && tc.prevVowel == 0; }
 
@@ -46,7 +33,7 @@ bool FlagsClear(const TextConverter& tc) { return tc.hardL == 0 && tc.nextLower 
 std::u16string Ample(TextConverter& tc, Conversion conv, const std::u16string& text) {
     std::vector<char16_t> buffer(2 * text.size() + 1, u'\0');
     std::copy(text.begin(), text.end(), buffer.begin());
-    (tc.*conv)(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    Convert(tc, conv, buffer.data(), static_cast<uint32_t>(buffer.size()));
     FUZZ_CHECK(std::char_traits<char16_t>::find(buffer.data(), buffer.size(), u'\0') != nullptr,
                "an ample buffer must end up NUL-terminated");
     return std::u16string(buffer.data());
@@ -102,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char16_t> before = buffer;
 
     TextConverter shared = Fresh();
-    (shared.*conv.conv)(buffer.data(), capacity);
+    Convert(shared, conv.conv, buffer.data(), capacity);
 
     FUZZ_CHECK(shared.work == want, "fast frame gave " + Describe(shared.work) + ", literal frame " + Describe(want));
     FUZZ_CHECK(FlagsClear(shared), "flags left set");

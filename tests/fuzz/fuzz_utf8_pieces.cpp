@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text;
     size_t bad = 0;
     const bool valid = DecodeUtf8(bytes, text, bad);
+    FUZZ_CHECK(IsValidUtf8(bytes.data(), bytes.size()) == valid, "the check and the decoder disagree");
     std::u16string plain;
     size_t plainBad = 0;
     const bool plainValid = fuzz::PlainDecode(tail, plain, plainBad);

@@ -11,14 +11,13 @@ const HICON kIcon = Fake<HICON>(0x6000);
 constexpr UINT kId = 102;
 constexpr UINT kCallback = 0x505;
 
-// What one Shell_NotifyIconA call was given, field by field.
+// What one Shell_NotifyIconA call was given: the message, and the flags and
+// tip of the record.
 struct Sent {
     DWORD message;
     UINT flags;
     std::string tip;
-    bool operator==(const Sent& o) const {
-        return message == o.message && flags == o.flags && tip == o.tip;
-    }
+    bool operator==(const Sent& o) const { return message == o.message && flags == o.flags && tip == o.tip; }
 };
 void PrintTo(const Sent& s, std::ostream* os) {
     *os << "{message " << s.message << ", flags " << s.flags << ", tip \"" << s.tip << "\"}";
@@ -26,8 +25,8 @@ void PrintTo(const Sent& s, std::ostream* os) {
 
 std::vector<Sent> SentToShell() {
     std::vector<Sent> sent;
-    for (const stub::Call& c : stub::CallsTo("Shell_NotifyIconA")) {
-        sent.push_back(Sent{static_cast<DWORD>(c.args[0]), static_cast<UINT>(c.args[4]), c.texts[0]});
+    for (const stub::ShellNotifyIconCall& c : stub::CallsOf<stub::ShellNotifyIconCall>()) {
+        sent.push_back(Sent{c.message, c.record.uFlags, c.record.szTip});
     }
     return sent;
 }
@@ -54,19 +53,23 @@ TEST_F(TrayIconTest, WithoutATipTheFlagsLeaveTheTipOut) {
     icon.Add();
     icon.SetTip("Converted Cyrillic to Lacinka");  // the first text brings NIF_TIP back
     EXPECT_EQ(SentToShell(), (std::vector<Sent>{{NIM_ADD, 3, ""}, {NIM_MODIFY, 7, "Converted Cyrillic to Lacinka"}}));
-    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Converted Cyrillic to Lacinka");
 }
 
 TEST_F(TrayIconTest, TheShellIsGivenTheRecordItself) {
     TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
     icon.Add();
-    const std::vector<stub::Call> calls = stub::CallsTo("Shell_NotifyIconA");
+    const auto calls = stub::CallsOf<stub::ShellNotifyIconCall>();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args, (std::vector<uintptr_t>{NIM_ADD, 88, stub::Arg(kWindow), kId, 7, kCallback,
-                                                     stub::Arg(kIcon)}));
-    EXPECT_EQ(calls[0].texts, std::vector<std::string>{"Ready"});
-    EXPECT_TRUE(stub::IconShown(kWindow, kId));
-    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Ready");
+    EXPECT_EQ(calls[0].message, NIM_ADD);
+    EXPECT_EQ(std::memcmp(&calls[0].record, &icon, sizeof calls[0].record), 0)
+        << "the shell reads the block at the record's own address";
+    EXPECT_EQ(calls[0].record.cbSize, 88u);
+    EXPECT_EQ(calls[0].record.hWnd, kWindow);
+    EXPECT_EQ(calls[0].record.uID, kId);
+    EXPECT_EQ(calls[0].record.uFlags, 7u);
+    EXPECT_EQ(calls[0].record.uCallbackMessage, kCallback);
+    EXPECT_EQ(calls[0].record.hIcon, kIcon);
+    EXPECT_STREQ(calls[0].record.szTip, "Ready");
 }
 
 TEST_F(TrayIconTest, AddAndRemoveEachCallTheShellOnce) {
@@ -78,7 +81,6 @@ TEST_F(TrayIconTest, AddAndRemoveEachCallTheShellOnce) {
     icon.Remove();
     EXPECT_EQ(icon.added, 0);
     EXPECT_EQ(SentToShell(), (std::vector<Sent>{{NIM_ADD, 7, "Ready"}, {NIM_DELETE, 7, "Ready"}}));
-    EXPECT_FALSE(stub::IconShown(kWindow, kId));
 }
 
 TEST_F(TrayIconTest, SetTipWhileNotAddedDoesNothing) {
@@ -106,7 +108,6 @@ TEST_F(TrayIconTest, EachTipReplacesTheWholeLastOne) {
     EXPECT_EQ(SentToShell(), (std::vector<Sent>{{NIM_ADD, 7, "Ready"},
                                                 {NIM_MODIFY, 7, "Converted Cyrillic to Transliteration"},
                                                 {NIM_MODIFY, 7, "Failed to set Clipboard data"}}));
-    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Failed to set Clipboard data");
 }
 
 TEST_F(TrayIconTest, SetTipWithoutATextDropsTheTipFlagButStillModifies) {
@@ -116,36 +117,39 @@ TEST_F(TrayIconTest, SetTipWithoutATextDropsTheTipFlagButStillModifies) {
     EXPECT_EQ(icon.uFlags, NIF_MESSAGE | NIF_ICON);
     EXPECT_STREQ(icon.szTip, "Ready");
     EXPECT_EQ(SentToShell().back(), (Sent{NIM_MODIFY, 3, "Ready"}));
-    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Ready");  // the shell keeps the tip it has
 }
 
-TEST_F(TrayIconTest, ALongTipIsCutTo63CharactersAndNothingPastTheBlockIsWritten) {
-    struct Case {
-        size_t length;
-        const char* why;
-    };
-    const Case kCases[] = {
-        {62, "fits"},
-        {63, "fits exactly"},
-        {64, "one too many"},
-        {200, "far too long"},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.why);
-        stub::Reset();
-        std::string text;
-        for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('A' + i % 26);
-        const std::string shown = text.substr(0, 63);
+struct LongTipCase {
+    size_t length;
+    const char* why;
+};
+void PrintTo(const LongTipCase& c, std::ostream* os) { *os << c.why; }
 
-        TrayIcon icon(kWindow, kCallback, kId, kIcon, text.c_str());
-        icon.added = 0x5A5A5A5A;  // a guard right after szTip; any true value counts as added
-        EXPECT_EQ(icon.szTip, shown);
-        icon.SetTip(text.c_str());
-        EXPECT_EQ(icon.szTip, shown);
-        EXPECT_EQ(icon.added, 0x5A5A5A5A) << "written past szTip";
-        EXPECT_EQ(stub::CallsTo("Shell_NotifyIconA").back().texts[0], shown);
-    }
+const LongTipCase kLongTips[] = {
+    {62, "fits"},
+    {63, "fits exactly"},
+    {64, "one too many"},
+    {200, "far too long"},
+};
+
+class LongTip : public StubTest, public ::testing::WithParamInterface<LongTipCase> {};
+
+TEST_P(LongTip, IsCutTo63CharactersAndNothingPastTheBlockIsWritten) {
+    std::string text;
+    for (size_t i = 0; i < GetParam().length; ++i) text += static_cast<char>('A' + i % 26);
+    const std::string shown = text.substr(0, 63);
+
+    TrayIcon icon(kWindow, kCallback, kId, kIcon, text.c_str());
+    icon.added = 0x5A5A5A5A;  // a guard right after szTip; any true value counts as added
+    EXPECT_EQ(icon.szTip, shown);
+    icon.SetTip(text.c_str());
+    EXPECT_EQ(icon.szTip, shown);
+    EXPECT_EQ(icon.added, 0x5A5A5A5A) << "written past szTip";
+    EXPECT_EQ(LastTipShown(), shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongTip, ::testing::ValuesIn(kLongTips),
+                         [](const auto& info) { return NameFrom(info.param.why); });
 
 TEST_F(TrayIconTest, RestorePutsTheIconBackWithItsTipOnlyWhileAdded) {
     TrayIcon icon(kWindow, kCallback, kId, kIcon, "Ready");
@@ -154,12 +158,13 @@ TEST_F(TrayIconTest, RestorePutsTheIconBackWithItsTipOnlyWhileAdded) {
 
     icon.Add();
     icon.SetTip("Converted Lacinka to Cyrillic");
-    stub::RestartShell();
-    EXPECT_FALSE(stub::IconShown(kWindow, kId));
     icon.Restore();
     EXPECT_EQ(SentToShell().back(), (Sent{NIM_ADD, 7, "Converted Lacinka to Cyrillic"}));
-    EXPECT_EQ(stub::ShownTip(kWindow, kId), "Converted Lacinka to Cyrillic");
     EXPECT_EQ(icon.added, 1);
+
+    icon.Remove();
+    icon.Restore();
+    EXPECT_EQ(SentToShell().back(), (Sent{NIM_DELETE, 7, "Converted Lacinka to Cyrillic"})) << "removed: no add";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Win32 stand-in itself: the other tray tests trust its code page, its
-// clipboard rules and its queue, so these are checked on their own.
+// clipboard and memory rules and its recorder, so these are checked on
+// their own.
 #include <iconv.h>
 
 #include <cstring>
@@ -165,7 +166,19 @@ TEST_F(ClipboardTest, MisusedMemoryIsReported) {
              GlobalFree(h);
          },
          "GlobalFree on a handle that is no live memory object"},
-        {[] { GlobalUnlock(GlobalAlloc(GMEM_MOVEABLE, 4)); }, "GlobalUnlock on an object that is not locked"},
+        {[] {
+             HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 4);
+             GlobalUnlock(h);
+             GlobalFree(h);
+         },
+         "GlobalUnlock on an object that is not locked"},
+        {[] {
+             HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 4);
+             GlobalLock(h);
+             GlobalFree(h);
+         },
+         "GlobalFree on a locked object"},
+        {[] { GlobalAlloc(GMEM_MOVEABLE, SIZE_T{1} << 32); }, "GlobalAlloc with a size a 32-bit SIZE_T cannot hold"},
         {[] {
              stub::PutText("abc");
              OpenClipboard(kWindow);
@@ -206,55 +219,57 @@ TEST_F(ClipboardTest, AllocationFailsWhenToldAndForHugeSizes) {
     GlobalFree(third);
 }
 
-// ---- Windows and the queue ---------------------------------------------------
+// ---- The recorder ------------------------------------------------------------
 
-LRESULT CALLBACK Recorder(HWND, UINT message, WPARAM wParam, LPARAM) {
-    stub::Note("proc " + std::to_string(message) + " " + std::to_string(wParam));
-    if (message == WM_DESTROY) PostQuitMessage(7);
+// The shell tests trust these: a window is created and destroyed through
+// its class's procedure, and the loaders name their handles consistently.
+std::vector<UINT> g_seen;
+LRESULT CALLBACK Seen(HWND, UINT message, WPARAM, LPARAM) {
+    g_seen.push_back(message);
     return 0;
 }
 
-using QueueTest = StubTest;
+using RecorderTest = StubTest;
 
-TEST_F(QueueTest, TheQuitComesAfterThePostedMessagesAndEndsTheLoop) {
+TEST_F(RecorderTest, AWindowGetsWmCreateAndWmDestroyFromItsClass) {
+    g_seen.clear();
     WNDCLASSA c{};
-    c.lpfnWndProc = Recorder;
-    c.lpszClassName = "Recorder";
+    c.lpfnWndProc = Seen;
+    c.lpszClassName = "Seen";
     ASSERT_NE(RegisterClassA(&c), 0);
     EXPECT_EQ(RegisterClassA(&c), 0) << "registered already";
-    HWND w = CreateWindowExA(0, "Recorder", nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "Unknown", nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+    HWND w = CreateWindowExA(0, "Seen", nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);
-    PostMessageA(w, WM_USER, 1, 0);
-    DestroyWindow(w);  // posts the quit while a message still waits
-    MSG m;
-    EXPECT_TRUE(GetMessageA(&m, nullptr, 0, 0));
-    EXPECT_EQ(m.message, WM_USER);
-    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
-    EXPECT_EQ(m.message, WM_QUIT);
-    EXPECT_EQ(m.wParam, 7u);
-    EXPECT_FALSE(stub::Starved());
-    Names procs;
-    for (const std::string& n : stub::CallNames()) {
-        if (n.rfind("proc ", 0) == 0) procs.push_back(n);
-    }
-    EXPECT_EQ(procs, (Names{"proc 1 0", "proc 2 0"})) << "WM_CREATE inside creation, WM_DESTROY inside destruction";
+    EXPECT_EQ(g_seen, std::vector<UINT>{WM_CREATE}) << "before the handle is returned";
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_EQ(g_seen, (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
+    EXPECT_EQ(stub::CallsOf<stub::CreateWindowCall>().size(), 2u);
+    EXPECT_EQ(stub::CallsOf<stub::DestroyWindowCall>().size(), 1u);
 }
 
-TEST_F(QueueTest, AnEmptyQueueWithNothingToDoEndsTheLoopAsStarved) {
-    MSG m;
-    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
-    EXPECT_EQ(m.wParam, stub::kStarved);
-    EXPECT_TRUE(stub::Starved());
+TEST_F(RecorderTest, TheSameArgumentsGiveTheSameHandle) {
+    const HINSTANCE instance = Fake<HINSTANCE>(0x400000);
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(102)), LoadIconA(instance, MAKEINTRESOURCEA(102)));
+    EXPECT_NE(LoadIconA(instance, MAKEINTRESOURCEA(102)), LoadIconA(instance, MAKEINTRESOURCEA(101)));
+    EXPECT_NE(LoadIconA(instance, MAKEINTRESOURCEA(102)), LoadIconA(nullptr, MAKEINTRESOURCEA(102)));
+    EXPECT_NE(static_cast<void*>(LoadIconA(instance, MAKEINTRESOURCEA(104))),
+              static_cast<void*>(LoadMenuA(instance, MAKEINTRESOURCEA(104))));
+    const HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(104));
+    EXPECT_EQ(GetSubMenu(menu, 0), GetSubMenu(menu, 0));
+    EXPECT_NE(GetSubMenu(menu, 0), GetSubMenu(menu, 1));
+    EXPECT_EQ(RegisterWindowMessageA("TaskbarCreated"), RegisterWindowMessageA("TaskbarCreated"));
+    EXPECT_NE(RegisterWindowMessageA("TaskbarCreated"), RegisterWindowMessageA("Other"));
+    EXPECT_GE(RegisterWindowMessageA("TaskbarCreated"), 0xC000u);
 }
 
-TEST_F(QueueTest, RetryingAFailingPostForEverIsStopped) {
-    stub::FailPostMessage(stub::kAlways);
-    EXPECT_THROW(
-        {
-            while (!PostMessageA(nullptr, WM_USER, 0, 0)) {
-            }
-        },
-        stub::Runaway);
+TEST_F(RecorderTest, PostsFailAsOftenAsTold) {
+    const HWND w = Fake<HWND>(0x5000);
+    stub::FailPostMessage(2);
+    std::vector<BOOL> results;
+    for (int i = 0; i < 3; ++i) results.push_back(PostMessageA(w, WM_USER, static_cast<WPARAM>(i), 0));
+    EXPECT_EQ(results, (std::vector<BOOL>{FALSE, FALSE, TRUE}));
+    EXPECT_EQ(stub::CallsOf<stub::PostMessageCall>().size(), 3u) << "failed posts are recorded too";
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ def main():
             except UnicodeDecodeError as e:
                 offset = e.start
             done = lunora(["cyr2lat"], data)
-            message = f"lunora: standard input: invalid UTF-8 at byte {offset}"
+            line = data[:offset].count(b"\n") + 1
+            message = f"lunora: standard input:{line}: invalid UTF-8 at byte {offset}"
             f.expect((done.returncode, done.stdout, done.stderr.decode(errors="replace").strip()) == (1, b"", message),
                      f"{why}: status {done.returncode}, {len(done.stdout)} bytes out,"
                      f" {done.stderr.decode(errors='replace').strip()!r}; want status 1, nothing, {message!r}")

@@ -1,0 +1,533 @@
+// The pieces' way through the codecs and the engine, and the threads that
+// take them.
+#include "Pipeline.h"
+#include "Utf8.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <string_view>
+
+#ifndef _WIN32
+// MinGW's default (win32) thread model has no std::thread: Windows converts on one core.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#define LUNORA_THREADS 1
+#endif
+
+#include "Convert.h"
+#include "System.h"
+
+namespace {
+
+constexpr size_t kSniff = size_t{64} << 10;  // bytes looked at for a hint
+
+template <class C> bool IsCut(C c) { return c == C('\n') || c == C('\0'); }
+
+// Where the text may be cut last: right after its last line feed or NUL
+// (0 when it has none).
+template <class C> size_t LastCut(const C* s, size_t n, size_t from = 0) {
+    for (size_t i = n; i > from; --i) {
+        if (IsCut(s[i - 1])) return i;
+    }
+    return 0;
+}
+
+// The end of the first piece of about `target`, as PieceEnd cuts, with a
+// NUL ending a piece as a line feed does (a piece's NULs split it into runs
+// that convert on their own).
+template <class C> size_t NextPieceEnd(const C* s, size_t n, size_t target) {
+    if (n <= target) return n;
+    for (size_t i = target; i > 0; --i) {
+        if (IsCut(s[i - 1])) return i;
+    }
+    for (size_t i = target; i < n; ++i) {
+        if (IsCut(s[i])) return i + 1;
+    }
+    return n;
+}
+
+// UTF-16 read as UTF-8: one byte of each pair is mostly NUL (ASCII) or 0x04
+// (Cyrillic), the other mostly not. 1 little-endian, 2 big-endian, 0 neither.
+int LooksLikeUtf16(const char* s, size_t n) {
+    n = std::min(n, kSniff) & ~size_t{1};
+    if (n < 4) return 0;
+    size_t high[2] = {0, 0}, nul[2] = {0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        high[i & 1] += b == 0 || b == 4;
+        nul[i & 1] += b == 0;
+    }
+    const size_t half = n / 2;
+    for (int p = 0; p < 2; ++p) {
+        if (nul[p] > 0 && high[p] * 10 >= half * 9 && high[1 - p] * 2 < half) return p == 1 ? 1 : 2;
+    }
+    return 0;
+}
+
+// Windows-1251 read as UTF-8: nearly every byte above ASCII is a Cyrillic
+// letter (0xC0-0xFF, Ў ў Ё ё І і) or a common sign of that code page.
+bool LooksLikeCp1251(const char* s, size_t n) {
+    n = std::min(n, kSniff);
+    size_t upper = 0, letters = 0, pairs = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) continue;
+        // Well-formed two-byte UTF-8 (all of Cyrillic) says the text is UTF-8 after all.
+        pairs += b >= 0xC2 && b <= 0xDF && i + 1 < n && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80;
+        ++upper;
+        letters += b >= 0xC0 || b == 0xA1 || b == 0xA2 || b == 0xA8 || b == 0xB8 || b == 0xB2 || b == 0xB3 ||
+                   b == 0xAB || b == 0xBB || b == 0x96 || b == 0x97 || b == 0x85 || b == 0xB9;
+    }
+    return upper >= 3 && letters * 10 >= upper * 9 && pairs * 4 < upper;  // a stray byte or two say little
+}
+
+std::string Utf16Hint(int order) {
+    return order == 1 ? "looks like UTF-16LE without a byte-order mark (try -f utf-16le)"
+                      : "looks like UTF-16BE without a byte-order mark (try -f utf-16be)";
+}
+
+bool BomPrefix(const char* s, size_t n) {
+    static const char* const kBoms[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    for (const char* bom : kBoms) {
+        const size_t length = std::strlen(bom);
+        if (n < length && std::memcmp(s, bom, n) == 0) return true;
+    }
+    return false;
+}
+
+// Reads a BOM at the start: returns its length, and sets the byte order
+// where the encoding leaves it to the BOM.
+size_t ReadBom(const char* s, size_t n, bool fromGiven, Encoding& from) {
+    const bool le = n >= 2 && s[0] == '\xFF' && s[1] == '\xFE';
+    const bool be = n >= 2 && s[0] == '\xFE' && s[1] == '\xFF';
+    if (from.utf8 && n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) return 3;
+    if ((le || be) && ((from.utf8 && !fromGiven) || from.utf16 == 3)) {
+        FindEncoding(le ? "UTF-16LE" : "UTF-16BE", from);
+        return 2;
+    }
+    if ((le && from.utf16 == 1) || (be && from.utf16 == 2)) return 2;
+    return 0;
+}
+
+std::string CodePoint(const char16_t* s, size_t n, size_t at) {
+    char32_t c = s[at];
+    if (c >= 0xD800 && c < 0xDC00 && at + 1 < n && s[at + 1] >= 0xDC00 && s[at + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[at + 1] - 0xDC00);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+}  // namespace
+
+size_t& Pipeline::PieceBytes() {
+    // A quarter of a MiB: a worker's buffers stay a few MiB, and a batch
+    // of pieces for every core stays far below the memory bound.
+    static size_t bytes = size_t{256} << 10;
+    return bytes;
+}
+
+struct Pipeline::Worker {
+    explicit Worker(const Encoding& to) : encoder(to) {}
+    TextConverter tc;
+    std::unique_ptr<Decoder> decoder;
+    Encoder encoder;
+    std::u16string text, converted;
+};
+
+struct Pipeline::Piece {
+    // One of: bytes still to decode, or units decoded already.
+    const char* bytes = nullptr;
+    size_t size = 0;
+    const char16_t* units = nullptr;
+    size_t count = 0;
+    uint64_t offset = 0;  // of its first byte in the input
+
+    enum Fault { kNone, kBadInput, kUnmappable, kTooLong } fault = kNone;
+    std::string out;
+    uint64_t lines = 0;  // line feeds before the fault, or in the whole piece
+    int64_t badByte = 0;
+    std::string badChar;
+    std::string hint;
+    uint64_t replacedIn = 0, replacedOut = 0;
+};
+
+#ifdef LUNORA_THREADS
+// Threads that take the pieces of a batch in turn; the caller is worker 0.
+class Pipeline::Pool {
+public:
+    explicit Pool(unsigned helpers) {
+        try {
+            for (unsigned w = 1; w <= helpers; ++w) threads_.emplace_back([this, w] { Loop(w); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for still convert everything.
+        }
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    unsigned size() const { return static_cast<unsigned>(threads_.size()) + 1; }
+
+    // `first`, when given, is the caller's own job before it takes pieces too.
+    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            task_ = &task;
+            n_ = n;
+            next_ = 0;
+            busy_ = static_cast<unsigned>(threads_.size());
+            ++generation_;
+        }
+        wake_.notify_all();
+        if (first) first();
+        Work(0);
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        task_ = nullptr;
+        if (error_) {
+            std::exception_ptr e = error_;
+            error_ = nullptr;
+            std::rethrow_exception(e);
+        }
+    }
+
+private:
+    void Work(unsigned w) {
+        for (;;) {
+            const size_t i = next_.fetch_add(1);
+            if (i >= n_) return;
+            try {
+                (*task_)(w, i);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_);
+                if (!error_) error_ = std::current_exception();
+            }
+        }
+    }
+    void Loop(unsigned w) {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+            }
+            Work(w);
+            std::lock_guard<std::mutex> lock(m_);
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    const std::function<void(unsigned, size_t)>* task_ = nullptr;
+    size_t n_ = 0;
+    std::atomic<size_t> next_{0};
+    unsigned busy_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::vector<std::thread> threads_;
+};
+#else
+class Pipeline::Pool {
+public:
+    explicit Pool(unsigned) {}
+    unsigned size() const { return 1; }
+    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first) {
+        if (first) first();
+        for (size_t i = 0; i < n; ++i) task(0, i);
+    }
+};
+#endif
+
+Pipeline::Pipeline(const Settings& settings) : settings_(settings) {
+    workers_.push_back(std::make_unique<Worker>(settings_.to));
+}
+
+Pipeline::~Pipeline() = default;
+
+void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
+    std::u16string_view text;
+    // Checking UTF-8 needs no decoding, only where it is not well-formed
+    // does the decoder find and name the fault.
+    if (!convert && p.bytes != nullptr && from_.utf8 && p.size <= MaxRunLength() && IsValidUtf8(p.bytes, p.size)) {
+        p.lines = static_cast<uint64_t>(std::count(p.bytes, p.bytes + p.size, '\n'));
+        return;
+    }
+    if (p.bytes != nullptr) {
+        w.text.clear();
+        if (!w.decoder->Decode(p.bytes, p.size, true, settings_.replace, w.text, p.badByte, p.replacedIn)) {
+            p.fault = Piece::kBadInput;
+            p.lines = static_cast<uint64_t>(std::count(p.bytes, p.bytes + p.badByte, '\n'));
+            const size_t lf = w.text.rfind(u'\n');
+            w.text.resize(lf == std::u16string::npos ? 0 : lf + 1);
+            if (!settings_.fromGiven && from_.utf8) {
+                const int order = LooksLikeUtf16(p.bytes, p.size);
+                if (order != 0) p.hint = order == 1 ? "try -f utf-16le" : "try -f utf-16be";
+                else if (const size_t from = static_cast<size_t>(std::max<int64_t>(p.badByte - 1024, 0));
+                         LooksLikeCp1251(p.bytes + from, p.size - from))
+                    p.hint = "try -f cp1251";
+            }
+        } else {
+            p.lines = static_cast<uint64_t>(std::count(p.bytes, p.bytes + p.size, '\n'));
+        }
+        text = w.text;
+    } else {
+        text = std::u16string_view(p.units, p.count);
+        p.lines = static_cast<uint64_t>(std::count(text.begin(), text.end(), u'\n'));
+    }
+    // The engine's capacity is 32-bit: no run between cuts may be longer.
+    if (text.size() > MaxRunLength()) {
+        size_t run = 0, line = 0;
+        for (char16_t c : text) {
+            run = IsCut(c) ? 0 : run + 1;
+            if (run > MaxRunLength()) {
+                p.fault = Piece::kTooLong;
+                p.lines = line;
+                return;
+            }
+            line += c == u'\n';
+        }
+    }
+    if (!convert) return;
+    w.converted.clear();
+    ConvertText(
+        w.tc, settings_.conversion, text,
+        [&w](const char16_t* units, size_t n) {
+            w.converted.append(units, n);
+            return true;
+        },
+        true, settings_.rules);
+    size_t bad = 0;
+    if (!w.encoder.Encode(w.converted.data(), w.converted.size(), settings_.replace, p.out, bad, p.replacedOut)) {
+        // It comes before any bad input: that was cut off at an earlier line end.
+        p.fault = Piece::kUnmappable;
+        p.badChar = CodePoint(w.converted.data(), w.converted.size(), bad);
+        p.lines = static_cast<uint64_t>(std::count(w.converted.begin(), w.converted.begin() + bad, u'\n'));
+        const size_t lf = bad == 0 ? std::u16string::npos : w.converted.rfind(u'\n', bad - 1);
+        const size_t keep = lf == std::u16string::npos ? 0 : lf + 1;
+        p.out.clear();
+        uint64_t ignored = 0;
+        w.encoder.Encode(w.converted.data(), keep, false, p.out, bad, ignored);
+    }
+}
+
+void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first) {
+    if (pieces.size() == 1 || settings_.jobs <= 1) {
+        if (first) first();
+        for (Piece& p : pieces) ProcessOne(p, *workers_[0], convert);
+        return;
+    }
+    // Threads start only once an input has two pieces to share.
+    if (!pool_) pool_ = std::make_unique<Pool>(settings_.jobs - 1);
+    while (workers_.size() < pool_->size()) {
+        workers_.push_back(std::make_unique<Worker>(settings_.to));
+        workers_.back()->decoder = std::make_unique<Decoder>(from_);
+    }
+    pool_->Run(pieces.size(), [&](unsigned w, size_t i) { ProcessOne(pieces[i], *workers_[w], convert); }, first);
+}
+
+Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
+    if (regular && !settings_.replace && !discarded) {
+        Outcome checked = Pass(in, true, -1, true);
+        if (!checked.ok) return checked;
+        if (!Rewind(in)) {
+            checked.ok = false;
+            checked.error = std::string(" ") + std::strerror(errno);
+            return checked;
+        }
+    }
+    return Pass(in, regular, out, false);
+}
+
+Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
+    Outcome outcome;
+    // The conversion runs when checking only if the output encoding may lack a character.
+    const bool convert = !validating || !settings_.to.unicode;
+    const size_t piece = PieceBytes();
+    const size_t batch = std::max<size_t>(size_t{1} << 20, size_t{2} * settings_.jobs * piece);
+    std::string buf;
+    size_t have = 0;
+    // A file's next batch is read into `ahead` while the threads convert this one.
+    std::string ahead;
+    size_t aheadHave = 0;
+    int aheadErrno = 0;
+    uint64_t base = 0;  // input offset of buf[0]
+    uint64_t line = 1;
+    bool eof = false, started = false;
+    std::unique_ptr<Decoder> streamDecoder;  // for encodings not cut as bytes
+    std::u16string units;
+    bool decodeFailed = false;
+    int64_t decodeBad = 0;
+    uint64_t unitsBase = 0;  // input offset of the bytes last decoded into units
+    std::vector<Piece> pieces;
+    size_t uncut = 0;  // buf holds no cut below this
+    bool starving = false;
+
+    auto fail = [&outcome](std::string error) {
+        outcome.ok = false;
+        outcome.error = std::move(error);
+        return outcome;
+    };
+    auto write = [&](const std::string& bytes) {
+        if (out < 0 || bytes.empty() || outcome.writeFailed) return !outcome.writeFailed;
+        if (!WriteAll(out, bytes.data(), bytes.size())) {
+            outcome.writeFailed = true;
+            outcome.writeErrno = errno;
+        }
+        return !outcome.writeFailed;
+    };
+
+    for (;;) {
+        // Read a batch from a file; from a stream, what is there now.
+        // A line longer than the buffer: read on until it ends.
+        const size_t want = starving ? have + batch : batch;
+        starving = false;
+        while (!eof && have < want) {
+            if (buf.size() < want) buf.resize(want);
+            const long got = ReadSome(in, &buf[have], buf.size() - have);
+            if (got < 0) return fail(std::string(" ") + std::strerror(errno));
+            if (got == 0) eof = true;
+            have += static_cast<size_t>(got);
+            // A stream that waits for its writer: convert what came, so each line shows when it is
+            // whole. A millisecond's grace lets a fast writer fill a batch for every core.
+            if (!regular && !ReadyToRead(in, 1)) break;
+        }
+        if (!started) {
+            if (!eof && BomPrefix(buf.data(), have)) continue;
+            started = true;
+            from_ = settings_.from;
+            const size_t bom = ReadBom(buf.data(), have, settings_.fromGiven, from_);
+            std::memmove(&buf[0], buf.data() + bom, have - bom);
+            have -= bom;
+            base = bom;
+            if (!settings_.fromGiven && from_.utf8) {
+                const int order = LooksLikeUtf16(buf.data(), have);
+                if (order != 0) return fail(" " + Utf16Hint(order));
+            }
+            for (auto& w : workers_) w->decoder = std::make_unique<Decoder>(from_);
+            if (!from_.lineCuttable) streamDecoder = std::make_unique<Decoder>(from_);
+            const bool ascii = settings_.conversion == Conversion::Cyr2Tra || settings_.conversion == Conversion::Lat2Tra;
+            if (!validating && (settings_.to.writesBom || (bom > 0 && settings_.to.unicode && !ascii))) {
+                std::string mark;
+                size_t bad = 0;
+                uint64_t ignored = 0;
+                const char16_t kBom = 0xFEFF;
+                workers_[0]->encoder.Encode(&kBom, 1, false, mark, bad, ignored);
+                if (!write(mark)) return outcome;
+            }
+        }
+
+        pieces.clear();
+        size_t ready = 0;
+        if (from_.lineCuttable) {
+            ready = eof ? have : LastCut(buf.data(), have, uncut);
+            // A long line is looked through once, not again at each read.
+            uncut = ready == 0 ? have : 0;
+            starving = ready == 0 && !eof;
+            if (ready == 0 && have > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
+            for (size_t p = 0; p < ready;) {
+                const size_t e = p + NextPieceEnd(buf.data() + p, ready - p, piece);
+                Piece& x = pieces.emplace_back();
+                x.bytes = buf.data() + p;
+                x.size = e - p;
+                x.offset = base + p;
+                p = e;
+            }
+        } else {
+            if (have > 0 || eof) {
+                unitsBase = base;
+                if (!streamDecoder->Decode(buf.data(), have, eof, settings_.replace, units, decodeBad,
+                                           outcome.replacedIn)) {
+                    decodeFailed = true;
+                    const size_t lf = units.rfind(u'\n');
+                    // Lines before the fault: those still held plus what is written below.
+                    units.resize(lf == std::u16string::npos ? 0 : lf + 1);
+                }
+                base += have;
+                have = 0;
+            }
+            const size_t readyUnits = eof || decodeFailed ? units.size() : LastCut(units.data(), units.size());
+            if (readyUnits == 0 && units.size() > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
+            for (size_t p = 0; p < readyUnits;) {
+                const size_t e = p + NextPieceEnd(units.data() + p, readyUnits - p, piece / 2);
+                Piece& x = pieces.emplace_back();
+                x.units = units.data() + p;
+                x.count = e - p;
+                p = e;
+            }
+            ready = readyUnits;
+        }
+
+        // Only the bytes after the last cut stay; they begin the next batch.
+        const bool readAhead = regular && from_.lineCuttable && !eof && pieces.size() > 1 && settings_.jobs > 1;
+        std::function<void()> readNext;
+        if (readAhead) {
+            if (ahead.size() < buf.size()) ahead.resize(buf.size());
+            std::memcpy(&ahead[0], buf.data() + ready, have - ready);
+            aheadHave = have - ready;
+            readNext = [&] {
+                while (!eof && aheadHave < batch) {
+                    const long got = ReadSome(in, &ahead[aheadHave], ahead.size() - aheadHave);
+                    if (got < 0) {
+                        aheadErrno = errno;
+                        return;
+                    }
+                    if (got == 0) eof = true;
+                    aheadHave += static_cast<size_t>(got);
+                }
+            };
+        }
+        Process(pieces, convert, readNext);
+        for (Piece& p : pieces) {
+            if (!write(p.out)) return outcome;
+            outcome.replacedIn += p.replacedIn;
+            outcome.replacedOut += p.replacedOut;
+            switch (p.fault) {
+            case Piece::kNone: break;
+            case Piece::kBadInput:
+                return fail(std::to_string(line + p.lines) + ": invalid " + from_.name + " at byte " +
+                            std::to_string(p.offset + static_cast<uint64_t>(p.badByte)) +
+                            (p.hint.empty() ? "" : " (" + p.hint + ")"));
+            case Piece::kUnmappable:
+                return fail(std::to_string(line + p.lines) + ": " + p.badChar + " cannot be written in " +
+                            settings_.to.name);
+            case Piece::kTooLong: return fail(std::to_string(line + p.lines) + ": line too long");
+            }
+            line += p.lines;
+        }
+        if (readAhead) {
+            buf.swap(ahead);
+            have = aheadHave;
+            base += ready;
+            if (aheadErrno != 0) return fail(std::string(" ") + std::strerror(aheadErrno));
+        } else if (from_.lineCuttable) {
+            // Keep the buffer's size: growing it again would clear it again.
+            std::memmove(&buf[0], buf.data() + ready, have - ready);
+            have -= ready;
+            base += ready;
+            if (buf.size() > 2 * batch && have < batch) buf.resize(have + batch), buf.shrink_to_fit();
+        } else {
+            units.erase(0, ready);
+            if (decodeFailed) {
+                return fail(std::to_string(line) + ": invalid " + from_.name + " at byte " +
+                            std::to_string(static_cast<int64_t>(unitsBase) + decodeBad));
+            }
+        }
+        if (eof && have == 0 && units.empty()) return outcome;
+    }
+}

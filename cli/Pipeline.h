@@ -1,0 +1,65 @@
+// One input's way from bytes to bytes: read in pieces cut after line feeds
+// (which convert independently), decoded, converted and encoded on every
+// core, and written in input order. Memory follows the longest line, not
+// the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Codec.h"
+#include "TextConverter.h"
+
+struct Settings {
+    Conversion conversion = Conversion::Cyr2Lat;
+    RuleSet rules;
+    bool replace = false;    // substitutes for what cannot be decoded or encoded, instead of an error
+    unsigned jobs = 1;       // threads that convert
+    bool fromGiven = false;  // the input's encoding was named (else UTF-8, or UTF-16 by its BOM)
+    Encoding from, to;
+};
+
+// What became of one input.
+struct Outcome {
+    bool ok = true;
+    std::string error;  // what follows "lunora: NAME:" in the message
+    bool writeFailed = false;
+    int writeErrno = 0;
+    uint64_t replacedIn = 0;   // bad input sequences written as U+FFFD
+    uint64_t replacedOut = 0;  // characters the output encoding lacks, written as its substitute
+};
+
+class Pipeline {
+public:
+    explicit Pipeline(const Settings& settings);
+    ~Pipeline();
+
+    // Converts what `in` yields and writes it to `out`. A regular file is
+    // checked whole before anything of it is written (it is read twice),
+    // unless `discarded` says that the output is thrown away on a failure
+    // anyway (a temporary file); a stream is converted as it arrives, each
+    // line as soon as it is whole, and at a fault its output ends after the
+    // last whole line before it.
+    Outcome Run(int in, bool regular, int out, bool discarded = false);
+
+    // The bytes each piece is cut near; tests make it small.
+    static size_t& PieceBytes();
+
+private:
+    struct Worker;
+    struct Piece;
+    class Pool;
+
+    Outcome Pass(int in, bool regular, int out, bool validating);
+    void Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first);
+    void ProcessOne(Piece& piece, Worker& worker, bool convert);
+
+    Settings settings_;
+    Encoding from_;  // for the current input, after its BOM was read
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::unique_ptr<Pool> pool_;
+};

@@ -1,0 +1,152 @@
+// File and stream calls on POSIX systems.
+#include "System.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <thread>
+
+FileId IdOf(int fd) {
+    FileId id;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.regular = S_ISREG(st.st_mode);
+    id.known = true;
+    return id;
+}
+
+bool SameFile(const FileId& a, const FileId& b) {
+    return a.known && b.known && a.device == b.device && a.inode == b.inode;
+}
+
+void PrepareStdio() {
+    // Read-only for the outputs and write-only for the input, so using a
+    // stream that was closed still fails (EBADF) instead of going nowhere.
+    const int flags[3] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int got = open("/dev/null", flags[fd]);
+            if (got != fd && got >= 0) close(got);
+        }
+    }
+}
+
+int OpenForReading(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int OpenForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CLOEXEC); }
+
+bool CloseFile(int fd) { return close(fd) == 0; }
+
+int PathKind(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return S_ISREG(st.st_mode) ? 1 : 2;
+}
+
+long ReadSome(int fd, char* buffer, size_t n) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, n);
+        if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    }
+}
+
+bool ReadyToRead(int fd, int waitMs) {
+    struct pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, waitMs) == 1 && (p.revents & POLLIN) != 0;
+}
+
+bool Rewind(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
+
+bool WriteAll(int fd, const char* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t put = write(fd, bytes, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+unsigned AvailableCpus() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
+
+TempFile::~TempFile() {
+    if (fd_ >= 0) {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+}
+
+bool TempFile::Create(const std::string& target, int modeFrom) {
+    target_ = target;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    path_ = (folder == "." ? "" : folder) + "." + base + ".lunora-XXXXXX";
+    fd_ = mkstemp(&path_[0]);
+    if (fd_ < 0) return false;
+    mode_t mode;
+    struct stat st;
+    if (modeFrom >= 0 && fstat(modeFrom, &st) == 0) {
+        mode = st.st_mode & 07777;
+        // Keep the owner where we may (as root); otherwise the file is ours.
+        if (fchown(fd_, st.st_uid, st.st_gid) != 0) mode &= 0777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd_, mode) != 0) {
+        const int e = errno;
+        close(fd_);
+        unlink(path_.c_str());
+        fd_ = -1;
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
+bool TempFile::Commit() {
+    int e = 0;
+    if (fsync(fd_) != 0) e = errno;
+    if (close(fd_) != 0 && e == 0) e = errno;
+    fd_ = -1;
+    if (e == 0 && rename(path_.c_str(), target_.c_str()) != 0) e = errno;
+    if (e != 0) {
+        unlink(path_.c_str());
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
+std::string ResolvedPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}

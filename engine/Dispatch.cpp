@@ -1,0 +1,48 @@
+// The kernel path: the processor's best, asked once, unless a test forces one.
+#include <atomic>
+
+#include "Paths.h"
+#include "Vector.h"
+
+namespace {
+
+KernelPath Best() {
+#if LUNORA_X86_VECTOR
+    __builtin_cpu_init();
+    // libgcc's answer for AVX2 also checks that the OS saves the YMM state.
+    if (LUNORA_AVX2_PATH && __builtin_cpu_supports("avx2")) return KernelPath::Avx2;
+    if (__builtin_cpu_supports("sse4.1")) return KernelPath::Sse;
+#endif
+    return KernelPath::Scalar;
+}
+
+KernelPath BestOnce() {
+    static const KernelPath best = Best();
+    return best;
+}
+
+std::atomic<KernelPath> forced{KernelPath::Auto};
+
+}  // namespace
+
+bool KernelPathSupported(KernelPath path) {
+    return path == KernelPath::Auto || static_cast<int>(path) <= static_cast<int>(BestOnce());
+}
+
+void ForceKernelPath(KernelPath path) { forced.store(path, std::memory_order_relaxed); }
+
+KernelPath ActiveKernelPath() {
+    const KernelPath want = forced.load(std::memory_order_relaxed);
+    const KernelPath best = BestOnce();
+    if (want == KernelPath::Auto || static_cast<int>(want) > static_cast<int>(best)) return best;
+    return want;
+}
+
+const char* KernelPathName(KernelPath path) {
+    switch (path) {
+    case KernelPath::Scalar: return "scalar";
+    case KernelPath::Sse: return "sse";
+    case KernelPath::Avx2: return "avx2";
+    default: return "auto";
+    }
+}

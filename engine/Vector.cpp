@@ -1,0 +1,239 @@
+// The vector tables' assembly from what probing found: codes, sets as bits,
+// outcomes and the encoding of output units (the probing is in Vector.h).
+#include "Vector.h"
+
+#include <algorithm>
+
+namespace vector_build {
+
+bool Contains(const Units& set, char16_t u) { return std::find(set.begin(), set.end(), u) != set.end(); }
+
+namespace {
+
+using Map = std::vector<std::pair<char16_t, char16_t>>;
+
+bool Agrees(const Map& table, const Map& more) {
+    for (const auto& [from, to] : more) {
+        for (const auto& [f, t] : table) {
+            if (f == from && t != to) return false;
+        }
+    }
+    return true;
+}
+
+// Output units as bytes: ASCII and Latin Extended-A, or the Cyrillic block.
+struct Encoding {
+    uint16_t loAdd, hiAdd;
+    bool Fits(char16_t u) const {
+        if (loAdd == 0) return u < 0x80 || (u >= 0x100 && u < 0x180);
+        return u >= loAdd && u < loAdd + 0x80;
+    }
+    uint8_t Encode(char16_t u) const {
+        return static_cast<uint8_t>(loAdd == 0 ? (u < 0x80 ? u : u - hiAdd) : u - loAdd);
+    }
+};
+
+struct Outcome {
+    Units part;
+    bool pass = false;
+    bool iotated = false;
+    bool undecided = false;
+    uint8_t lastClass = VectorTable::kUnknownClass;
+};
+
+}  // namespace
+
+void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<uint8_t>& classOf,
+              const Units& prefixOfClass, const Units& windowUnits) {
+    // Letters whose merged outputs agree wherever their taken units meet
+    // share a merged table.
+    std::vector<Map> kinds;
+    for (Letter& l : letters) {
+        if (l.kind != Letter::Plain || l.merged.empty()) continue;
+        size_t k = 0;
+        while (k < kinds.size() && !Agrees(kinds[k], l.merged)) ++k;
+        if (k == 3) {
+            l.kind = Letter::Undecided;
+            continue;
+        }
+        if (k == kinds.size()) kinds.emplace_back();
+        kinds[k].insert(kinds[k].end(), l.merged.begin(), l.merged.end());
+        l.mergeKind = static_cast<int>(k + 1);
+    }
+    for (Letter& l : letters) {
+        if (l.kind == Letter::Plain) continue;
+        l.variantSet.clear();
+        l.takeSet.clear();
+        l.undecidedSet.clear();
+        l.mergeKind = 0;
+    }
+
+    // Sets as bits of `after`.
+    std::vector<Units> sets;
+    bool tooMany = false;
+    auto bit = [&](const Units& s) -> uint8_t {
+        if (s.empty()) return 0;
+        size_t k = 0;
+        while (k < sets.size() && sets[k] != s) ++k;
+        if (k == sets.size()) sets.push_back(s);
+        if (k >= 8) tooMany = true;
+        return tooMany ? 0 : static_cast<uint8_t>(1u << k);
+    };
+    std::vector<int> letterOf(0x10000, -1);
+    std::vector<bool> takeable(0x10000, false);
+    for (size_t i = 0; i < letters.size(); ++i) {
+        letterOf[letters[i].unit] = static_cast<int>(i);
+        bit(letters[i].variantSet);
+        bit(letters[i].takeSet);
+        bit(letters[i].undecidedSet);
+        for (char16_t a : letters[i].takeSet) takeable[a] = true;
+    }
+    if (tooMany) return;
+    // A taker that can be taken would need the step before it.
+    for (const Letter& l : letters) {
+        if (!l.takeSet.empty() && takeable[l.unit]) return;
+    }
+
+    // Codes: letters with a variant below kVariant (their variant outcome
+    // is the code plus kVariant), then every other unit that matters.
+    const uint8_t ordinary = classOf[kOther];
+    std::vector<char16_t> coded;
+    for (char16_t u : windowUnits) {
+        bool need = letterOf[u] >= 0 || classOf[u] != ordinary;
+        for (const Units& s : sets) need = need || Contains(s, u);
+        if (need) coded.push_back(u);
+    }
+    bool used[128] = {true};
+    uint8_t codeOf[256] = {};  // by window index
+    auto windowIndex = [&](char16_t u) { return u < 0x80 ? u : 0x80 + (u - t.window); };
+    uint8_t next = 1;
+    for (char16_t u : coded) {
+        if (letterOf[u] < 0 || letters[letterOf[u]].variantSet.empty()) continue;
+        if (next >= VectorTable::kVariant) return;
+        used[next] = used[next | VectorTable::kVariant] = true;
+        codeOf[windowIndex(u)] = next++;
+    }
+    for (char16_t u : coded) {
+        if (letterOf[u] >= 0 && !letters[letterOf[u]].variantSet.empty()) continue;
+        uint8_t c = 1;
+        while (c < 128 && used[c]) ++c;
+        if (c == 128) return;
+        used[c] = true;
+        codeOf[windowIndex(u)] = c;
+    }
+
+    Outcome outcomes[128];
+    outcomes[0].pass = true;
+    outcomes[0].part = {kOther};
+    outcomes[0].lastClass = ordinary;
+    auto settle = [&](Outcome& o, const Units& part, char16_t self, bool isTakeable) {
+        o.part = part;
+        o.pass = part.size() == 1 && part[0] == self;
+        o.undecided = part.size() > 2;
+        o.lastClass = isTakeable || part.empty() ? VectorTable::kUnknownClass : classOf[part.back()];
+    };
+    for (char16_t u : coded) {
+        const uint8_t r = codeOf[windowIndex(u)];
+        (u < 0x80 ? t.code[0][u] : t.code[1][u - t.window]) = r;
+        uint8_t in = 0;
+        for (size_t k = 0; k < sets.size(); ++k) {
+            if (Contains(sets[k], u)) in |= static_cast<uint8_t>(1u << k);
+        }
+        t.after[r] = in;
+        Outcome& o = outcomes[r];
+        if (letterOf[u] < 0) {
+            settle(o, {u}, u, takeable[u]);
+            continue;
+        }
+        const Letter& l = letters[letterOf[u]];
+        switch (l.kind) {
+        case Letter::Undecided: o.undecided = true; break;
+        case Letter::Iotated:
+            o.iotated = true;
+            o.part = l.base;
+            o.lastClass = takeable[u] ? VectorTable::kUnknownClass : classOf[l.base.back()];
+            break;
+        case Letter::Plain:
+            settle(o, l.base, u, takeable[u]);
+            if (!l.variantSet.empty()) settle(outcomes[r | VectorTable::kVariant], l.variant, u, takeable[u]);
+            t.variantSet[r] = bit(l.variantSet);
+            t.takeSet[r] = bit(l.takeSet);
+            t.undecidedSet[r] = bit(l.undecidedSet);
+            t.mergeKind[r] = static_cast<uint8_t>(l.mergeKind);
+            break;
+        }
+    }
+
+    // The encoding every output unit fits, or the one most fit, the others
+    // left to the rule.
+    const Encoding encodings[2] = {{0, 0x80}, {0x400, 0}};
+    size_t misfits[2] = {0, 0};
+    auto count = [&](char16_t u) {
+        for (int e = 0; e < 2; ++e) misfits[e] += !encodings[e].Fits(u);
+    };
+    for (const Outcome& o : outcomes) {
+        if (!o.pass && !o.undecided) {
+            for (char16_t u : o.part) count(u);
+        }
+    }
+    for (const Map& m : kinds) {
+        for (const auto& [from, to] : m) count(to);
+    }
+    for (char16_t p : prefixOfClass) {
+        if (p) count(p);
+    }
+    const Encoding enc = encodings[misfits[1] < misfits[0] ? 1 : 0];
+    t.loAdd = enc.loAdd;
+    t.hiAdd = enc.hiAdd;
+
+    for (int r = 0; r < 128; ++r) {
+        Outcome& o = outcomes[r];
+        for (char16_t u : o.part) o.undecided = o.undecided || (!o.pass && !enc.Fits(u));
+        uint8_t e = 0;
+        if (o.undecided) {
+            e = VectorTable::kUndecided;
+        } else if (o.iotated) {
+            e = VectorTable::kIotated | 1;
+            t.second[r] = enc.Encode(o.part.back());
+        } else {
+            e = static_cast<uint8_t>(o.part.size() | (o.pass ? VectorTable::kPass : 0));
+            if (!o.pass && !o.part.empty()) t.second[r] = enc.Encode(o.part.back());
+            if (o.part.size() == 2) t.first[r] = enc.Encode(o.part[0]);
+        }
+        t.emit[r] = e;
+        t.lastClass[r] = o.undecided ? VectorTable::kUnknownClass : o.lastClass;
+    }
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        for (const auto& [from, to] : kinds[k]) {
+            if (!enc.Fits(to)) return;
+            t.merged[k][codeOf[windowIndex(from)]] = enc.Encode(to);
+        }
+    }
+    for (size_t c = 0; c < prefixOfClass.size(); ++c) {
+        const char16_t p = prefixOfClass[c];
+        if (p && !enc.Fits(p)) return;
+        t.prefix[c] = p ? enc.Encode(p) : 0;
+        t.prefixLen[c] = p ? 2 : 1;
+    }
+
+    for (const Letter& l : letters) {
+        if (l.kind == Letter::Iotated) t.features |= VectorTable::kReadsBefore;
+        if (!l.takeSet.empty()) t.features |= VectorTable::kTakes;
+        if (l.mergeKind) t.features |= VectorTable::kMerges;
+        if (!l.undecidedSet.empty()) t.features |= VectorTable::kUndecidedSets;
+    }
+    // The units a direct copy must not meet: letters and taken units.
+    for (char16_t u : coded) {
+        if (letterOf[u] < 0 && !takeable[u]) continue;
+        const int w = u < 0x80 ? 0 : 1;
+        if (t.ruleLo[w] > t.ruleHi[w]) {
+            t.ruleLo[w] = t.ruleHi[w] = u;
+        } else {
+            t.ruleLo[w] = std::min(t.ruleLo[w], u);
+            t.ruleHi[w] = std::max(t.ruleHi[w], u);
+        }
+    }
+    t.usable = true;
+}
+
+}  // namespace vector_build

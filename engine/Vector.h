@@ -1,0 +1,350 @@
+// The vector path's tables, derived from a conversion's letter rule by
+// probing it (as BuildQuick derives the quick table), and the entry points
+// of the kernels that read them (VectorAvx2.cpp, VectorSse.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Alphabet.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define LUNORA_X86_VECTOR 1
+#else
+#define LUNORA_X86_VECTOR 0
+#endif
+// Not on 32-bit Windows: its stack is not kept aligned for 32-byte spills.
+#if LUNORA_X86_VECTOR && !(defined(_WIN32) && defined(__i386__))
+#define LUNORA_AVX2_PATH 1
+#else
+#define LUNORA_AVX2_PATH 0
+#endif
+
+// What the kernels know of one conversion. A unit is read through two
+// windows of 128 units, [0, 0x80) and [window, window + 0x80): each unit
+// there that has a rule, or that a neighbour's rule tells apart, has a code
+// of its own; every other unit has code 0 (it passes through and no rule
+// tells it apart). A step's output is looked up by its outcome: its code,
+// plus kVariant when the unit after it is in the code's variant set.
+struct VectorTable {
+    enum Feature : uint8_t { kReadsBefore = 1, kTakes = 2, kMerges = 4, kUndecidedSets = 8 };
+    enum Emit : uint8_t { kLen = 3, kPass = 4, kIotated = 8, kUndecided = 16 };
+    static constexpr uint8_t kVariant = 0x40;
+    static constexpr uint8_t kUnknownClass = 3;
+
+    bool usable = false;
+    uint8_t features = 0;
+    char16_t window = 0;
+    uint8_t code[2][128] = {};
+    // By code. Sets are bits of `after`.
+    uint8_t after[128] = {};         // the sets the unit is in, as the unit after a letter
+    uint8_t variantSet[128] = {};    // units after it that choose its variant outcome
+    uint8_t takeSet[128] = {};       // units after it that it takes (erases or overwrites)
+    uint8_t undecidedSet[128] = {};  // units after it that leave it to the scalar rule
+    uint8_t mergeKind[128] = {};     // 1..3: the `merged` table a unit it takes becomes
+    // By outcome. Units are encoded: byte b stands for b + loAdd, plus hiAdd from 0x80.
+    uint8_t emit[128] = {};       // the output's length (0..2) and Emit flags
+    uint8_t first[128] = {};      // the first of two units
+    uint8_t second[128] = {};     // the last (or only) unit
+    uint8_t lastClass[128] = {};  // the last unit's class as the character before
+    // By code of a taken unit: what it becomes, for each merge kind.
+    uint8_t merged[3][128] = {};
+    // By class of the character before, for the letters that read it.
+    uint8_t prefix[16] = {};     // the unit put in front
+    uint8_t prefixLen[16] = {};  // the whole output's length
+    uint16_t loAdd = 0;
+    uint16_t hiAdd = 0;
+    // Every unit whose code is more than a plain pass lies in one of these
+    // inclusive ranges (lo > hi: none): a block with none is copied as it is.
+    char16_t ruleLo[2] = {1, 1};
+    char16_t ruleHi[2] = {0, 0};
+
+    uint8_t Code(char16_t u) const {
+        if (u < 0x80) return code[0][u];
+        const uint32_t d = static_cast<uint32_t>(u) - window;
+        return d < 0x80 ? code[1][d] : 0;
+    }
+};
+
+// Where a kernel is: `in` follows at least one unit of the text.
+struct VectorCursor {
+    const char16_t* in;
+    char16_t* out;
+};
+
+// Converts whole blocks (32 units for AVX2, 16 for SSE) while a block and
+// the unit after it lie before `end` (the text's NUL), and stops before the
+// first unit it does not decide. Writes up to 16 units past its output.
+void VectorRunAvx2(const VectorTable& t, VectorCursor& cursor, const char16_t* end);
+void VectorRunSse(const VectorTable& t, VectorCursor& cursor, const char16_t* end);
+constexpr size_t kVectorBlock[2] = {16, 32};  // SSE, AVX2
+constexpr size_t kVectorSlack = 64;           // output room a kernel may write past its result
+
+// The length of a NUL-terminated text, reading aligned blocks (which never
+// cross a page) that may extend past the NUL.
+size_t TextLengthAvx2(const char16_t* text);
+size_t TextLengthSse(const char16_t* text);
+
+// A rule run on one character with a given character before and after it,
+// noting what it made and read. The frame's semantics: inserted units go out
+// in order before the current one; an overwrite puts out the current one.
+class EmitProbe {
+public:
+    EmitProbe(char16_t before, char16_t c, char16_t after) : before_(before), cur_(c), after_(after) {}
+
+    char16_t Before() {
+        readBefore = true;
+        if (n != 0 || taken) complex = true;  // the frame would show what was put out
+        return before_;
+    }
+    char16_t Current() const { return cur_; }
+    char16_t After() {
+        readAfter = true;
+        if (taken) complex = true;  // it would see past the taken character
+        return after_;
+    }
+    void Write(char16_t c) { cur_ = c; }
+    void Insert(char16_t c) { Put(c); }
+    void EraseAfter() { Take(); }
+    void OverwriteAfter(char16_t c) {
+        Take();
+        Put(cur_);
+        cur_ = c;
+    }
+    void Finish() { Put(cur_); }
+
+    char16_t units[4] = {};
+    uint8_t n = 0;
+    bool taken = false;
+    bool readBefore = false;
+    bool readAfter = false;
+    bool complex = false;
+
+private:
+    void Put(char16_t c) {
+        if (n == 4) {
+            complex = true;
+            return;
+        }
+        units[n++] = c;
+    }
+    void Take() {
+        if (taken) complex = true;
+        taken = true;
+    }
+    char16_t before_;
+    char16_t cur_;
+    char16_t after_;
+};
+
+namespace vector_build {
+
+using Units = std::vector<char16_t>;
+constexpr char16_t kOther = 0xFFFF;  // stands for every unit outside the windows
+
+// What one letter does, as the kernels can say it.
+struct Letter {
+    char16_t unit = 0;
+    enum Kind { Plain, Iotated, Undecided } kind = Plain;
+    Units base;                    // output with an ordinary unit after it
+    Units variant;                 // output with a unit of `variantSet` after it
+    Units variantSet, takeSet, undecidedSet;
+    std::vector<std::pair<char16_t, char16_t>> merged;  // taken unit, what it becomes
+    int mergeKind = 0;
+};
+
+bool Contains(const Units& set, char16_t u);
+
+// Everything after the probing, from the letters and the class of every
+// possible character before (for the letters that read it): codes, sets,
+// outcomes, encoding. Leaves `usable` false when the rule does not fit.
+void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<uint8_t>& classOf,
+              const Units& prefixOfClass, const Units& windowUnits);
+
+}  // namespace vector_build
+
+// Probes `rule` on every unit below kIndexSpan; letters that read the unit
+// after on every unit of the windows (and one for all others), letters that
+// read the character before on every character before.
+template <class Rule>
+VectorTable BuildVectorTable(Rule rule) {
+    using namespace vector_build;
+    constexpr uint32_t kSpan = alphabet::kIndexSpan;
+    auto probe = [&](char16_t before, char16_t c, char16_t after) {
+        EmitProbe f(before, c, after);
+        rule(f);
+        f.Finish();
+        return f;
+    };
+    auto units = [](const EmitProbe& f) { return Units(f.units, f.units + f.n); };
+    VectorTable t;
+
+    std::vector<Letter> letters;
+    for (uint32_t u = 1; u < kSpan; ++u) {
+        const EmitProbe f = probe(kOther, static_cast<char16_t>(u), kOther);
+        if (f.readBefore || f.readAfter || f.complex || f.taken || f.n != 1 || f.units[0] != u) {
+            Letter l;
+            l.unit = static_cast<char16_t>(u);
+            l.base = units(f);
+            letters.push_back(l);
+        }
+    }
+    // The second window holds the first letter at or above 0x80; every letter
+    // must lie in one of the two.
+    for (const Letter& l : letters) {
+        if (l.unit >= 0x80) {
+            t.window = static_cast<char16_t>(l.unit & ~0x7F);
+            break;
+        }
+    }
+    Units windowUnits;
+    for (uint32_t u = 0; u < 0x80; ++u) windowUnits.push_back(static_cast<char16_t>(u));
+    if (t.window != 0) {
+        for (uint32_t u = t.window; u < t.window + 0x80u; ++u) windowUnits.push_back(static_cast<char16_t>(u));
+    }
+    for (const Letter& l : letters) {
+        if (l.unit >= 0x80 && (t.window == 0 || l.unit - t.window >= 0x80)) return t;
+    }
+    Units afters = windowUnits;
+    afters.push_back(kOther);
+
+    // The class of each character before, from the prefix the first letter
+    // that reads it puts in front; every such letter must agree.
+    std::vector<uint8_t> classOf(0x10000, 0);
+    Units prefixOfClass;
+    bool classed = false;
+    for (Letter& l : letters) {
+        const EmitProbe plain = probe(kOther, l.unit, kOther);
+        if (plain.complex) {
+            l.kind = Letter::Undecided;
+            continue;
+        }
+        if (!plain.readBefore) continue;
+        l.kind = Letter::Iotated;
+        if (plain.n == 0) {
+            l.kind = Letter::Undecided;
+            continue;
+        }
+        std::vector<uint8_t> mine(0x10000, 0);
+        Units prefixes;
+        const char16_t vowel = plain.units[plain.n - 1];
+        for (uint32_t b = 0; b <= kSpan && l.kind == Letter::Iotated; ++b) {
+            const char16_t before = b == kSpan ? kOther : static_cast<char16_t>(b);
+            const EmitProbe f = probe(before, l.unit, kOther);
+            if (f.readAfter || f.taken || f.complex || f.n == 0 || f.n > 2 || f.units[f.n - 1] != vowel) {
+                l.kind = Letter::Undecided;
+                break;
+            }
+            const char16_t pre = f.n == 2 ? f.units[0] : 0;
+            size_t k = 0;
+            while (k < prefixes.size() && prefixes[k] != pre) ++k;
+            if (k == prefixes.size()) prefixes.push_back(pre);
+            mine[before] = static_cast<uint8_t>(k);
+        }
+        if (l.kind != Letter::Iotated) continue;
+        // Classes are numbered from the one of an ordinary character.
+        const uint8_t zero = mine[kOther];
+        for (uint32_t b = 0; b <= kSpan; ++b) {
+            const char16_t before = b == kSpan ? kOther : static_cast<char16_t>(b);
+            uint8_t& m = mine[before];
+            m = m == zero ? 0 : m == 0 ? zero : m;
+        }
+        std::swap(prefixes[0], prefixes[zero]);
+        if (prefixes.size() > VectorTable::kUnknownClass) {
+            l.kind = Letter::Undecided;
+        } else if (!classed) {
+            classed = true;
+            classOf = mine;
+            prefixOfClass = prefixes;
+        } else if (mine != classOf || prefixes != prefixOfClass) {
+            l.kind = Letter::Undecided;
+        }
+        l.base = {vowel};
+    }
+    // Every character outside the span is an ordinary one, as BuildQuick assumes.
+    for (uint32_t b = kSpan; b < 0x10000; ++b) classOf[b] = classOf[kOther];
+
+    for (Letter& l : letters) {
+        if (l.kind != Letter::Plain) continue;
+        const EmitProbe plain = probe(kOther, l.unit, kOther);
+        if (!plain.readAfter) continue;
+        std::vector<EmitProbe> by;
+        for (char16_t a : afters) by.push_back(probe(kOther, l.unit, a));
+        // What it takes: the same output for each, or the same but for the
+        // last unit, which is then the taken unit's (merged) output.
+        Units taken;
+        const EmitProbe* one = nullptr;
+        bool same = true;
+        bool sameButLast = true;
+        for (size_t i = 0; i < afters.size(); ++i) {
+            const EmitProbe& f = by[i];
+            if (f.complex) l.kind = Letter::Undecided;
+            if (!f.taken) continue;
+            taken.push_back(afters[i]);
+            if (!one) {
+                one = &f;
+                continue;
+            }
+            same = same && units(f) == units(*one);
+            sameButLast = sameButLast && f.n == one->n && f.n >= 1 &&
+                          Units(f.units, f.units + f.n - 1) == Units(one->units, one->units + one->n - 1);
+        }
+        if (l.kind == Letter::Undecided || Contains(taken, kOther)) {
+            l.kind = Letter::Undecided;
+            continue;
+        }
+        Units takerPart;
+        if (one && same) {
+            takerPart = units(*one);
+        } else if (one && sameButLast) {
+            takerPart = Units(one->units, one->units + one->n - 1);
+            for (size_t i = 0; i < afters.size(); ++i) {
+                if (by[i].taken) l.merged.push_back({afters[i], by[i].units[by[i].n - 1]});
+            }
+        } else if (one) {
+            l.kind = Letter::Undecided;
+            continue;
+        }
+        l.takeSet = taken;
+        // The outputs other than the ordinary one: the first is the variant
+        // (the one with the taken units, if any), a second one is left to
+        // the rule, a third makes the letter the rule's alone.
+        std::vector<Units> parts;
+        std::vector<Units> sets;
+        for (size_t i = 0; i < afters.size(); ++i) {
+            const Units part = by[i].taken ? takerPart : units(by[i]);
+            if (part == l.base) continue;
+            size_t k = 0;
+            while (k < parts.size() && parts[k] != part) ++k;
+            if (k == parts.size()) {
+                parts.push_back(part);
+                sets.emplace_back();
+            }
+            sets[k].push_back(afters[i]);
+        }
+        if (parts.size() > 2) {
+            l.kind = Letter::Undecided;
+            continue;
+        }
+        if (parts.size() == 2) {
+            // Keep decided whatever holds a taken unit, else the larger set.
+            const bool swap = taken.empty() ? sets[1].size() > sets[0].size()
+                                            : Contains(sets[1], taken.front());
+            if (swap) {
+                std::swap(parts[0], parts[1]);
+                std::swap(sets[0], sets[1]);
+            }
+            for (char16_t a : taken) {
+                if (Contains(sets[1], a)) l.kind = Letter::Undecided;
+            }
+            l.undecidedSet = sets[1];
+        }
+        if (!parts.empty()) {
+            l.variant = parts[0];
+            l.variantSet = sets[0];
+        }
+    }
+    vector_build::Assemble(t, letters, classOf, prefixOfClass, windowUnits);
+    return t;
+}

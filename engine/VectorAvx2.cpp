@@ -1,0 +1,124 @@
+// The vector kernel on AVX2: 32 units a block. Only its own functions are
+// compiled for AVX2 (a target region after every header), so nothing shared
+// with the rest of the program is.
+#include "Vector.h"
+
+#include <string>
+
+#if LUNORA_AVX2_PATH
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "VectorKernel.h"
+
+namespace {
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr size_t kUnits = 32;
+
+    static V Load(const char16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    // For TextLength, whose aligned loads may read past the NUL.
+    __attribute__((no_sanitize_address)) static V LoadAligned(const char16_t* p) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static void Store(char16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static V Table16(const uint8_t* t) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
+    }
+    static V Zero() { return _mm256_setzero_si256(); }
+    static V Ones() { return _mm256_set1_epi8(-1); }
+    static V Set8(uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+    static V Set16(uint16_t w) { return _mm256_set1_epi16(static_cast<short>(w)); }
+    static V Iota8() {
+        return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                24, 25, 26, 27, 28, 29, 30, 31);
+    }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }  // ~a & b
+    static V Eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+    static V Gt8(V a, V b) { return _mm256_cmpgt_epi8(a, b); }
+    static V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    static V Gt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+    static V Min16(V a, V b) { return _mm256_min_epu16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Blend8(V a, V b, V mask) { return _mm256_blendv_epi8(a, b, mask); }
+    static V Shuffle8(V table, V index) { return _mm256_shuffle_epi8(table, index); }
+    template <int S>
+    static V Slli16(V v) {
+        return _mm256_slli_epi16(v, S);
+    }
+    static uint32_t Movemask8(V v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+    static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
+    // Two vectors of units below 0x100 as one of bytes, in order.
+    static V PackBytes(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
+    template <int Half>
+    static V Widen(V bytes) {
+        return _mm256_cvtepu8_epi16(Half == 0 ? _mm256_castsi256_si128(bytes) : _mm256_extracti128_si256(bytes, 1));
+    }
+    template <int Half>
+    static V WidenMask(V bytes) {
+        return _mm256_cvtepi8_epi16(Half == 0 ? _mm256_castsi256_si128(bytes) : _mm256_extracti128_si256(bytes, 1));
+    }
+    // [s, v0 .. v30] and [v1 .. v31, s].
+    static V ShiftIn(V v, uint8_t s) {
+        const V r = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+        return _mm256_or_si256(r, _mm256_zextsi128_si256(_mm_cvtsi32_si128(s)));
+    }
+    static V ShiftOut(V v, uint8_t s) {
+        const V r = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+        return _mm256_insert_epi8(r, static_cast<char>(s), 31);
+    }
+    static V Rows(const vector_kernel::PackTable& p, uint32_t low, uint32_t high) {
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.shuffle[low]))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.shuffle[high])), 1);
+    }
+    // 16 units' slot pairs, packed and stored: units 0-3, 4-7, 8-11, 12-15.
+    static void Put(char16_t*& out, V f, V s, V keepFirst, V keepSecond, const vector_kernel::PackTable& p) {
+        const V lo = _mm256_unpacklo_epi16(f, s);
+        const V hi = _mm256_unpackhi_epi16(f, s);
+        const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(
+            _mm256_unpacklo_epi16(keepFirst, keepSecond), _mm256_unpackhi_epi16(keepFirst, keepSecond))));
+        const uint32_t m0 = m & 0xFF, m1 = (m >> 8) & 0xFF, m2 = (m >> 16) & 0xFF, m3 = m >> 24;
+        const V a = _mm256_shuffle_epi8(lo, Rows(p, m0, m2));
+        const V b = _mm256_shuffle_epi8(hi, Rows(p, m1, m3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));
+        out += p.count[m0];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(b));
+        out += p.count[m1];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(a, 1));
+        out += p.count[m2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(b, 1));
+        out += p.count[m3];
+    }
+};
+
+}  // namespace
+
+void VectorRunAvx2(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
+    vector_kernel::RunFor<Avx2>(t, cursor, end);
+}
+
+__attribute__((no_sanitize_address)) size_t TextLengthAvx2(const char16_t* text) {
+    return vector_kernel::TextLength<Avx2>(text);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else  // no AVX2 path here: never chosen, never called
+void VectorRunAvx2(const VectorTable&, VectorCursor&, const char16_t*) {}
+size_t TextLengthAvx2(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
+#endif

@@ -1,0 +1,225 @@
+// The vector kernel, written once over a backend `K` of vector operations.
+// VectorAvx2.cpp and VectorSse.cpp each include it once, inside the region
+// that compiles for their instruction set, after every other header.
+//
+// A block of N units: the units' codes from the windows; each unit's
+// outcome from its code and the unit after's sets; what the character
+// before does to it (it was taken, or its class picks the prefix) from the
+// same vectors shifted by one; then each unit's output, zero to two units,
+// packed left by a shuffle table and stored with fixed-width stores.
+
+namespace vector_kernel {
+
+// For 8 output slots, a mask of the kept ones: the shuffle that packs them
+// to the left, and how many there are.
+struct PackTable {
+    uint8_t shuffle[256][16];
+    uint8_t count[256];
+};
+constexpr PackTable MakePackTable() {
+    PackTable p{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0;
+        for (int slot = 0; slot < 8; ++slot) {
+            if (m & (1 << slot)) {
+                p.shuffle[m][2 * k] = static_cast<uint8_t>(2 * slot);
+                p.shuffle[m][2 * k + 1] = static_cast<uint8_t>(2 * slot + 1);
+                ++k;
+            }
+        }
+        for (int b = 2 * k; b < 16; ++b) p.shuffle[m][b] = 0x80;
+        p.count[m] = static_cast<uint8_t>(k);
+    }
+    return p;
+}
+inline constexpr PackTable kPack = MakePackTable();
+
+#define LUNORA_KERNEL_INLINE inline __attribute__((always_inline))
+
+// A byte index with the blend masks made of its bits 4, 5 and 6.
+template <class K>
+struct Index {
+    typename K::V v, b4, b5, b6;
+};
+template <class K>
+LUNORA_KERNEL_INLINE Index<K> MakeIndex(typename K::V v) {
+    return {v, K::template Slli16<3>(v), K::template Slli16<2>(v), K::template Slli16<1>(v)};
+}
+
+// A 128-entry byte table: eight 16-entry shuffles, chosen by bits 4-6. An
+// index with bit 7 set gives 0.
+template <class K>
+LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& i) {
+    using V = typename K::V;
+    V r[8];
+    for (int k = 0; k < 8; ++k) r[k] = K::Shuffle8(K::Table16(table + 16 * k), i.v);
+    const V a = K::Blend8(r[0], r[1], i.b4);
+    const V b = K::Blend8(r[2], r[3], i.b4);
+    const V c = K::Blend8(r[4], r[5], i.b4);
+    const V d = K::Blend8(r[6], r[7], i.b4);
+    return K::Blend8(K::Blend8(a, b, i.b5), K::Blend8(c, d, i.b5), i.b6);
+}
+
+template <class K>
+LUNORA_KERNEL_INLINE typename K::V Ne0(typename K::V v) {
+    return K::AndNot(K::Eq8(v, K::Zero()), K::Ones());
+}
+
+template <class K>
+LUNORA_KERNEL_INLINE typename K::V InRange(typename K::V x, typename K::V lo, typename K::V span) {
+    const typename K::V d = K::Sub16(x, lo);
+    return K::Eq16(K::Min16(d, span), d);
+}
+
+struct Decoder {
+    template <class K>
+    LUNORA_KERNEL_INLINE static typename K::V Decode(typename K::V w, typename K::V loAdd, typename K::V hiAdd) {
+        return K::Add16(K::Add16(w, loAdd), K::And(K::Gt16(w, K::Set16(0x7F)), hiAdd));
+    }
+};
+
+// One half block (N / 2 units) out: slot pairs (first, second), the first
+// kept for two units, the second for one or two.
+template <class K, int Half>
+LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, typename K::V units, typename K::V first, typename K::V second,
+                                   typename K::V len, typename K::V pass, typename K::V loAdd, typename K::V hiAdd) {
+    using V = typename K::V;
+    const V f = Decoder::Decode<K>(K::template Widen<Half>(first), loAdd, hiAdd);
+    V s = Decoder::Decode<K>(K::template Widen<Half>(second), loAdd, hiAdd);
+    s = K::Blend8(s, units, K::template WidenMask<Half>(pass));
+    const V l = K::template Widen<Half>(len);
+    K::Put(out, f, s, K::Eq16(l, K::Set16(2)), K::Gt16(l, K::Zero()), kPack);
+}
+
+template <class K, uint8_t F>
+void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
+    using V = typename K::V;
+    using T = VectorTable;
+    constexpr size_t N = K::kUnits;
+    constexpr size_t H = N / 2;
+    const char16_t* in = cursor.in;
+    char16_t* out = cursor.out;
+    const V iota = K::Iota8();
+    const V window = K::Set16(t.window);
+    const V cap = K::Set16(0x80);
+    const V prefix = K::Table16(t.prefix);
+    const V prefixLen = K::Table16(t.prefixLen);
+    const V loAdd = K::Set16(t.loAdd);
+    const V hiAdd = K::Set16(t.hiAdd);
+    const bool ranged[2] = {t.ruleLo[0] <= t.ruleHi[0], t.ruleLo[1] <= t.ruleHi[1]};
+    const V lo[2] = {K::Set16(t.ruleLo[0]), K::Set16(t.ruleLo[1])};
+    const V span[2] = {K::Set16(static_cast<uint16_t>(t.ruleHi[0] - t.ruleLo[0])),
+                       K::Set16(static_cast<uint16_t>(t.ruleHi[1] - t.ruleLo[1]))};
+    while (static_cast<size_t>(end - in) >= N) {
+        const V x0 = K::Load(in);
+        const V x1 = K::Load(in + H);
+        V hit = K::Zero();
+        for (int w = 0; w < 2; ++w) {
+            if (ranged[w]) hit = K::Or(hit, K::Or(InRange<K>(x0, lo[w], span[w]), InRange<K>(x1, lo[w], span[w])));
+        }
+        if (K::AllZero(hit)) {  // no unit with a rule: as it is
+            K::Store(out, x0);
+            K::Store(out + H, x1);
+            in += N;
+            out += N;
+            continue;
+        }
+        const Index<K> w0 = MakeIndex<K>(K::PackBytes(K::Min16(x0, cap), K::Min16(x1, cap)));
+        const Index<K> w1 = MakeIndex<K>(
+            K::PackBytes(K::Min16(K::Sub16(x0, window), cap), K::Min16(K::Sub16(x1, window), cap)));
+        const V code = K::Or(Lookup<K>(t.code[0], w0), Lookup<K>(t.code[1], w1));
+        // The neighbours outside the block, one at each end.
+        const uint8_t before = t.Code(in[-1]);
+        const uint8_t firstCode = t.Code(in[0]);
+        const uint8_t beyond = t.Code(in[N]);
+        const uint8_t beforeOutcome =
+            static_cast<uint8_t>(before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0));
+
+        const Index<K> c = MakeIndex<K>(code);
+        const V after = Lookup<K>(t.after, c);
+        const V afterNext = K::ShiftOut(after, t.after[beyond]);
+        const V variant = Ne0<K>(K::And(afterNext, Lookup<K>(t.variantSet, c)));
+        const Index<K> o = MakeIndex<K>(K::Or(code, K::And(variant, K::Set8(T::kVariant))));
+        const V emit = Lookup<K>(t.emit, o);
+        V first = Lookup<K>(t.first, o);
+        V second = Lookup<K>(t.second, o);
+        V len = K::And(emit, K::Set8(T::kLen));
+        V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
+        V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
+        if constexpr ((F & T::kUndecidedSets) != 0) {
+            undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K>(t.undecidedSet, c))));
+        }
+        if constexpr ((F & T::kReadsBefore) != 0) {
+            // The class of the character before: the last unit of the step before.
+            const V cls = K::ShiftIn(Lookup<K>(t.lastClass, o), t.lastClass[beforeOutcome]);
+            const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
+            first = K::Blend8(first, K::Shuffle8(prefix, cls), iotated);
+            len = K::Blend8(len, K::Shuffle8(prefixLen, cls), iotated);
+            undecided = K::Or(undecided, K::And(iotated, K::Eq8(cls, K::Set8(T::kUnknownClass))));
+        }
+        uint32_t takesBeyond = 0;
+        if constexpr ((F & T::kTakes) != 0) {
+            // Taken by the unit before: nothing of its own, or a merged unit.
+            const V takes = Lookup<K>(t.takeSet, c);
+            const V taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
+            takesBeyond = K::Movemask8(Ne0<K>(K::And(afterNext, takes))) >> (N - 1);
+            undecided = K::AndNot(taken, undecided);
+            pass = K::AndNot(taken, pass);
+            if constexpr ((F & T::kMerges) != 0) {
+                const V kind = K::ShiftIn(Lookup<K>(t.mergeKind, c), t.mergeKind[before]);
+                V m = Lookup<K>(t.merged[0], c);
+                m = K::Blend8(m, Lookup<K>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
+                m = K::Blend8(m, Lookup<K>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
+                second = K::Blend8(second, m, taken);
+                len = K::Blend8(len, K::And(Ne0<K>(kind), K::Set8(1)), taken);
+            } else {
+                len = K::AndNot(taken, len);
+            }
+        }
+        size_t step = N;
+        const uint32_t stop = K::Movemask8(undecided);
+        if (stop != 0) {
+            step = static_cast<size_t>(__builtin_ctz(stop));
+        } else if (takesBeyond != 0) {
+            // The last unit takes the one after the block, which whatever
+            // comes next would take as a unit of its own: it starts the next block.
+            step = N - 1;
+        }
+        if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), iota));
+        EmitHalf<K, 0>(out, x0, first, second, len, pass, loAdd, hiAdd);
+        EmitHalf<K, 1>(out, x1, first, second, len, pass, loAdd, hiAdd);
+        in += step;
+        if (stop != 0) break;
+    }
+    cursor.in = in;
+    cursor.out = out;
+}
+
+// The length of a NUL-terminated text from aligned loads, which never cross
+// a page, so reading past the NUL is safe (the sanitizer would not know that).
+template <class K>
+__attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
+    constexpr uintptr_t kBytes = sizeof(typename K::V);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(text);
+    const char16_t* p = reinterpret_cast<const char16_t*>(start & ~(kBytes - 1));
+    uint32_t m = K::Movemask8(K::Eq16(K::LoadAligned(p), K::Zero())) & (~0u << (start & (kBytes - 1)));
+    while (m == 0) {
+        p += kBytes / 2;
+        m = K::Movemask8(K::Eq16(K::LoadAligned(p), K::Zero()));
+    }
+    return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
+}
+
+// The kernel for a table's features, each combination compiled once.
+template <class K, uint8_t F = 0>
+void RunFor(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
+    if constexpr (F == 16) {
+        (void)t, (void)cursor, (void)end;
+    } else if (t.features == F) {
+        Run<K, F>(t, cursor, end);
+    } else {
+        RunFor<K, F + 1>(t, cursor, end);
+    }
+}
+
+}  // namespace vector_kernel

@@ -1,0 +1,474 @@
+// Standard lacinka both ways: the example words, the rules around them, the
+// round trip, and properties over generated texts (length, line feeds,
+// characters that are not letters).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "StandardLacinka.h"
+
+namespace {
+
+struct Case {
+    std::u16string_view in, want;
+    const char* why;
+};
+
+struct Example {
+    std::u16string_view cyrillic, latin, plain;
+    const char* why;
+};
+
+const Example kExamples[] = {
+#include "standard_examples.inc"
+};
+
+std::u16string ToLatin(std::u16string_view in, bool softness = true) {
+    StandardOptions options;
+    options.softness = softness;
+    std::u16string out;
+    StandardCyr2Lat(in, out, options);
+    return out;
+}
+
+std::u16string ToCyrillic(std::u16string_view in, bool classical = false) {
+    StandardOptions options;
+    options.classical = classical;
+    std::u16string out;
+    StandardLat2Cyr(in, out, options);
+    return out;
+}
+
+std::string Describe(std::u16string_view s) { return ::Describe(std::u16string(s)); }
+
+void ExpectAll(const std::vector<Case>& cases, std::u16string (*convert)(std::u16string_view, bool), bool flag) {
+    for (const Case& c : cases) {
+        const std::u16string got = convert(c.in, flag);
+        EXPECT_EQ(got, c.want) << c.why << ": " << Describe(c.in) << " gave " << Describe(got) << ", want "
+                               << Describe(c.want);
+    }
+}
+
+TEST(StandardCyr2Lat, Examples) {
+    for (const Example& e : kExamples) {
+        const std::u16string latin = ToLatin(e.cyrillic, true);
+        const std::u16string plain = ToLatin(e.cyrillic, false);
+        EXPECT_EQ(latin, e.latin) << e.why << ": " << Describe(e.cyrillic) << " gave " << Describe(latin);
+        EXPECT_EQ(plain, e.plain) << e.why << " (no softness): " << Describe(e.cyrillic) << " gave "
+                                  << Describe(plain);
+    }
+}
+
+TEST(StandardCyr2Lat, Rules) {
+    ExpectAll(
+        {
+            {u"Я люблю сваю краіну", u"Ja lublu svaju krainu", "і after a vowel is i"},
+            {u"Я І ЎВАЛІЎСЯ", u"JA I ŬVALIŬSIA", "one-letter words before a word in capitals"},
+            {u"Я", u"Ja", "a one-letter word alone is title case"},
+            {u"ХЛЕБ, Я!", u"CHLEB, JA!", "the nearest longer word may come before"},
+            {u"ХЛЕБ Я хлеб", u"CHLEB Ja chleb", "on a tie the following word wins"},
+            {u"ХЛЕБ  Я хлеб", u"CHLEB  Ja chleb", "the nearer word wins"},
+            {u"ХЛЕБ Я  хлеб", u"CHLEB JA  chleb", "the nearer word wins"},
+            {u"ХЛЕБ\nЯ", u"CHLEB\nJa", "a one-letter word looks only along its line"},
+            {u"лЯ ЗЯпа", u"lA ZIapa", "mixed case keeps each letter's case"},
+            {u"Щука ЩУКА", u"Ščuka ŠČUKA", "щ is šč"},
+            {u"бясснежны", u"biaśśniežny", "a chain of с before soft н"},
+            {u"слесар", u"ślesar", "с before soft л"},
+            {u"з'ява Яз'ява", u"źjava Jaźjava", "з before an apostrophe and я"},
+            {u"Анан'еў Афанас'еў", u"Anańjeŭ Afanaśjeŭ", "н and с before an apostrophe and е"},
+            {u"бяз слёз", u"biaź śloz", "the next word's soft consonant may be soft by a chain"},
+            {u"з іншага, з ім, з іх", u"ź inšaha, ź im, ź ich", "the pronouns ім, іх, іншы"},
+            {u"з іголкай", u"z ihołkaj", "another word with і"},
+            {u"З ВЕРАЮ праз лес цераз мост", u"Ź VIERAJU praź les cieraz most", "prepositions; м before о is hard"},
+            {u"з-пад", u"z-pad", "a hyphen is no gap for the preposition"},
+            {u"з\nвераю", u"z\nvieraju", "nor is a line feed"},
+            {u"вакзал з", u"vakzał z", "nothing after the preposition"},
+            {u"сьнег зьвер", u"śnieh źvier", "classical spelling gives the same lacinka"},
+            {u"пісьменнік", u"piśmieńnik", "the soft sign absorbed, the н softened"},
+            {u"аб’ява абʼява", u"abjava abjava", "every apostrophe goes into the j"},
+            {u"д'Арк 'мова'", u"d'Ark 'mova'", "apostrophes elsewhere stay"},
+            {u"тьма", u"tma", "a soft sign with no soft form writes nothing"},
+            {u"объект щи", u"objekt šči", "Russian ъ like an apostrophe, и as i"},
+            {u"подъезд съел", u"podjezd śjeł", "ъ before е softens с like an apostrophe"},
+            {u"Україна єя", u"Ukraїna єia", "letters outside the alphabet stay and count as consonants"},
+            {u"бе\u0301лы ма\u0301е", u"bie\u0301ły ma\u0301je", "a stress mark stays on its letter and is no boundary"},
+            {u"ЛЯ\u0301", u"LA\u0301", "a mark is no letter for the capitals test"},
+            {u"я\U0001F600я", u"ja\U0001F600ja", "a character outside the BMP ends a word"},
+            {u"Ґ ГІҐС", u"G HIGS", "ґ in capitals"},
+        },
+        ToLatin, true);
+}
+
+TEST(StandardLat2Cyr, Official) {
+    ExpectAll(
+        {
+            {u"Biełaruś, siamja, śnieh", u"Беларусь, сям'я, снег", "softness in a word is not written"},
+            {u"siamja padvorji bataljon", u"сям'я падвор'і батальён", "j after a hard consonant, after l"},
+            {u"Lavon los biełaruskaja Ščaście", u"Лявон лёс беларуская Шчасце", "the soft l; ie; ść before ie"},
+            {u"Ja lublu svaju krainu", u"Я люблю сваю краіну", "i after a vowel"},
+            {u"ź vieraju, biaź Janki, ź juškaj, biaź śloz", u"з вераю, бяз Янкі, з юшкай, бяз слёз", "a softened preposition"},
+            {u"ź inšaha, praź les, cieraź", u"з іншага, праз лес, церазь", "softened only before a word"},
+            {u"biaź. Biaź hrošaj", u"бязь. Бязь грошай", "no softening word after it"},
+            {u"źjaŭlacca Afanaśjeŭ kańjak Iljič", u"з'яўляцца Афанас'еў каньяк Ільіч",
+             "after з and с the [j] takes an apostrophe, after н and л a soft sign"},
+            {u"jeździać raśćvitaje žyćcio kamieńnie", u"ездзяць расцвітае жыццё каменне", "chains"},
+            {u"apovieść chruść Biełaruś", u"аповесць хрусць Беларусь", "at the end of a word the sign stays"},
+            {u"Natalla vulli pustazielle", u"Наталля вуллі пустазелле", "ll before a soft vowel"},
+            {u"bol Lubań Łošyca Łahojsk", u"боль Любань Лошыца Лагойск", "l and ł"},
+            {u"Kijeva zdaroŭje meniu Eŭropa", u"Кіева здароўе мэню Эўропа", "je after a vowel and ŭ; e is э"},
+            {u"Ńju-Jorku ale-je-je", u"Нью-Ёрку але-е-е", "j after a hyphen"},
+            {u"BIEŁARUŚ ĆMA INTERVJU", u"БЕЛАРУСЬ ЦЬМА ІНТЭРВ'Ю", "capitals"},
+            {u"Ćma Ś Ś VIERAJU", u"Цьма Сь СЬ ВЕРАЮ", "a one-letter word's soft sign takes its neighbour's case"},
+            {u"Chata CHATA schibić", u"Хата ХАТА схібіць", "ch is х"},
+            {u"Liubań lieta", u"Любань лета", "l with i before a vowel reads like l alone"},
+            {u"Higs dž dz", u"Гіґс дж дз", "g is ґ; no digraphs but ch"},
+            {u"ab’java", u"аб’ява", "an apostrophe in lacinka stays"},
+            {u"Iŭje", u"Іўе", "ŭ before je"},
+            {u"Pieršy I numar", u"Першы І нумар", "a lone I is the conjunction і"},
+        },
+        ToCyrillic, false);
+}
+
+TEST(StandardLat2Cyr, Classical) {
+    ExpectAll(
+        {
+            {u"śnieh źvier", u"сьнег зьвер", "transit softness with ь"},
+            {u"ź vieraju, biaź Janki, praź les", u"зь вераю, бязь Янкі, празь лес", "softened prepositions"},
+            {u"žyćcio kamieńnie viasielle kałośsie", u"жыцьцё каменьне вясельле калосьсе", "long soft consonants"},
+            {u"źjezd Afanaśjeŭ", u"зьезд Афанасьеў", "ь before the [j]"},
+            {u"Ščaście siamja", u"Шчасьце сям'я", "an apostrophe after a hard consonant still"},
+            {u"Ś VIERAJU", u"СЬ ВЕРАЮ", "capitals"},
+        },
+        ToCyrillic, true);
+}
+
+// Text that cannot be Belarusian lacinka stays as it is, in either orthography.
+TEST(StandardLat2Cyr, LeavesAloneWhatIsNotLacinka) {
+    const std::u16string_view kAlone[] = {
+        u"iPhone", u"WhatsApp", u"McDonald", u"www.example.com", u"WWW.Biełaruś.by", u"name@example.com",
+        u"https://example.com/biełaruś?ja=1", u"mailto:ja@mova.by", u"quiz", u"wiatr", u"xata", u"Łódź",
+        u"café", u"Straße", u"s\u0301nieh", u"VIII", u"IV",
+    };
+    for (const bool classical : {false, true}) {
+        for (const std::u16string_view in : kAlone) {
+            EXPECT_EQ(ToCyrillic(in, classical), in) << Describe(in) << (classical ? " classical" : "");
+        }
+    }
+    ExpectAll(
+        {
+            {u"Moj iPhone i WhatsApp.", u"Мой iPhone і WhatsApp.", "only the foreign words stay"},
+            {u"Piša: name@example.com, http://lacinka.by", u"Піша: name@example.com, http://lacinka.by",
+             "addresses stay"},
+            {u"(www.lacinka.by) vita", u"(www.lacinka.by) віта", "an address after a bracket"},
+            {u"Ja-iPhone", u"Я-iPhone", "a hyphen separates words"},
+        },
+        ToCyrillic, false);
+}
+
+// What Cyrillic through lacinka and back in official orthography does not
+// give back: what comes back via lacinka without and with softness.
+struct Miss {
+    std::u16string_view in, viaPlain, viaSoftness;
+    const char* why;
+};
+const Miss kRoundTripMisses[] = {
+    {u"з’яўляцца", u"з'яўляцца", u"з'яўляцца", "lacinka drops the apostrophe; it comes back as U+0027"},
+    {u"зʼяўляцца", u"з'яўляцца", u"з'яўляцца", "lacinka drops the apostrophe; it comes back as U+0027"},
+    {u"сям’і", u"сям'і", u"сям'і", "lacinka drops the apostrophe; it comes back as U+0027"},
+    {u"Першы I нумар", u"Першы І нумар", u"Першы І нумар", "a Latin capital I reads as the conjunction і"},
+    {u"Alliance", u"Аллянцэ", u"Аллянцэ", "a foreign word of lacinka letters reads as lacinka"},
+    {u"пісьменнік", u"пісменнік", u"пісменнік", "ś before a soft consonant reads as transit softness"},
+    {u"Анан'еў", u"Анан'еў", u"Ананьеў", "ńj reads as нь, as in каньяк"},
+    {u"Йод", u"Ёд", u"Ёд", "jo is ё"},
+    {u"піяніна піанер", u"піяніна пянер", u"піяніна пянер", "і before a vowel is i, which reads as softness"},
+    {u"щука", u"шчука", u"шчука", "щ is šč"},
+    {u"тьма", u"тма", u"тма", "a soft sign with no soft form is not written"},
+};
+
+const std::u16string_view kRoundTripExtra[] = {
+    u"Беларусь, сям'я, снег", u"з'ява раз'езд", u"Я люблю сваю краіну", u"з вераю бяз Янкі праз лес",
+    u"Шчасце ШЧАСЦЕ", u"Гомель Магілёў Віцебск", u"дзень ДЗЕНЬ Цьма ЦЬМА", u"Наталля вуллі",
+};
+
+TEST(StandardRoundTrip, OfficialCyrillicComesBack) {
+    std::vector<std::u16string_view> texts;
+    for (const Example& e : kExamples) texts.push_back(e.cyrillic);
+    for (const std::u16string_view w : kRoundTripExtra) texts.push_back(w);
+    for (const Miss& miss : kRoundTripMisses) texts.push_back(miss.in);
+    for (const bool softness : {false, true}) {
+        for (const std::u16string_view w : texts) {
+            const std::u16string latin = ToLatin(w, softness);
+            const std::u16string back = ToCyrillic(latin);
+            std::u16string_view want = w;
+            const char* why = "comes back";
+            for (const Miss& miss : kRoundTripMisses) {
+                if (miss.in == w) {
+                    want = softness ? miss.viaSoftness : miss.viaPlain;
+                    why = miss.why;
+                }
+            }
+            EXPECT_EQ(back, want) << why << (softness ? " (softness)" : "") << ": " << Describe(w) << " via "
+                                  << Describe(latin) << " gave " << Describe(back);
+        }
+    }
+}
+
+TEST(StandardRoundTrip, ClassicalCyrillicComesBack) {
+    const std::u16string_view kClassical[] = {
+        u"сьнег зьвер", u"празь лес", u"калосьсе", u"жыцьцё", u"вясельле", u"зьезд", u"Шчасьце",
+        u"бязь Янкі", u"зь вераю", u"Беларусь", u"сям'я падвор'і", u"каменьне",
+    };
+    for (const std::u16string_view w : kClassical) {
+        const std::u16string latin = ToLatin(w);
+        EXPECT_EQ(ToCyrillic(latin, true), w) << Describe(w) << " via " << Describe(latin);
+    }
+}
+
+// Real words: the stems of the machine's Belarusian hunspell dictionary
+// (LUNORA_WORDLIST names another), official Cyrillic through lacinka and
+// back, with and without transit softness. What does not come back is mostly
+// ь before a soft consonant kept by the official spelling (васьмі, возьме:
+// ś reads as transit softness), ьё/ьe in names (Аркадзьевіч → Аркадз'евіч),
+// i before a vowel in foreign names (Гарсіа → Гарся) and abbreviations with
+// a capital after a small letter, which lacinka leaves alone (БелАЗ).
+TEST(StandardRoundTrip, AtLeast995PerMilleOfADictionaryComesBack) {
+    const char* path = std::getenv("LUNORA_WORDLIST");
+    if (!path) path = "/usr/share/hunspell/be_BY.dic";
+    std::ifstream file(path);
+    if (!file) GTEST_SKIP() << path << " is missing (Debian: hunspell-be)";
+    std::string line;
+    std::getline(file, line);  // the word count
+    std::vector<std::u16string> words;
+    while (std::getline(file, line)) {
+        const std::string word = line.substr(0, line.find('/'));
+        if (!word.empty()) words.push_back(FromUtf8(word));
+    }
+    ASSERT_GT(words.size(), 10000u) << path;
+    for (const bool softness : {true, false}) {
+        size_t missed = 0;
+        std::string shown;
+        for (const std::u16string& w : words) {
+            const std::u16string latin = ToLatin(w, softness);
+            if (ToCyrillic(latin) == w) continue;
+            if (++missed <= 20) shown += "\n  " + Describe(w) + " via " + Describe(latin);
+        }
+        EXPECT_LE(missed * 1000, words.size() * 5)
+            << missed << " of " << words.size() << " words do not come back" << (softness ? " (softness)" : "")
+            << ", among them:" << shown;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Properties over generated texts.
+
+using Convert = std::u16string (*)(std::u16string_view);
+struct Direction {
+    Convert convert;
+    const char* name;
+};
+const Direction kDirections[] = {
+    {[](std::u16string_view in) { return ToLatin(in, true); }, "Cyr2Lat softness"},
+    {[](std::u16string_view in) { return ToLatin(in, false); }, "Cyr2Lat plain"},
+    {[](std::u16string_view in) { return ToCyrillic(in, false); }, "Lat2Cyr official"},
+    {[](std::u16string_view in) { return ToCyrillic(in, true); }, "Lat2Cyr classical"},
+};
+
+constexpr uint32_t kSeeds = 3000;
+
+// Text over the letters both ways, with what the rules look at around them.
+std::u16string Mixed(std::mt19937& rng, size_t maxLength) {
+    static const std::u16string_view kPieces[] = {
+        u"абвгґдеёжзійклмнопрстуўфхцчшщъыьэюяи", u"АБВГҐДЕЁЖЗІЙКЛМНОПРСТУЎФХЦЧШЩЪЫЬЭЮЯИ",
+        u"abcćčdefghijklłmnńoprsśštuŭvyzźž", u"ABCĆČDEFGHIJKLŁMNŃOPRSŚŠTUŬVYZŹŽ",
+        u"'’ʼ   \t\u00A0\n\n\r-.,@:/w1", u"\u0301\u0306\u0483\u200D",
+    };
+    std::uniform_int_distribution<size_t> length(0, maxLength);
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces));
+    std::u16string s;
+    for (const size_t n = length(rng); s.size() < n;) {
+        const size_t p = piece(rng);
+        if (p == std::size(kPieces)) {
+            s += u"\U0001F600";
+            continue;
+        }
+        std::uniform_int_distribution<size_t> pick(0, kPieces[p].size() - 1);
+        s += kPieces[p][pick(rng)];
+    }
+    return s;
+}
+
+// Any code units but NUL, lone surrogates too, half of them near the letters.
+std::u16string AnyUnits(std::mt19937& rng, size_t maxLength) {
+    std::uniform_int_distribution<size_t> length(0, maxLength);
+    std::uniform_int_distribution<int> near(1, 0x52F);
+    std::uniform_int_distribution<int> anywhere(1, 0xFFFF);
+    std::bernoulli_distribution nearLetters(0.5);
+    std::u16string s;
+    for (size_t n = length(rng); s.size() < n;) {
+        s += static_cast<char16_t>(nearLetters(rng) ? near(rng) : anywhere(rng));
+    }
+    return s;
+}
+
+TEST(StandardProperties, NeverLongerThanTwiceTheInput) {
+    for (const Direction& d : kDirections) {
+        for (const std::u16string_view in : {u"щщщ", u"ЯЯЯ", u"ś l l", u"Ś L L", u"bja", u"ź jija"}) {
+            ASSERT_LE(d.convert(in).size(), 2 * in.size()) << d.name << " " << Describe(in);
+        }
+        for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            std::mt19937 rng(seed);
+            for (const std::u16string& in : {Mixed(rng, 40), AnyUnits(rng, 40)}) {
+                const std::u16string out = d.convert(in);
+                ASSERT_LE(out.size(), 2 * in.size()) << d.name << " seed " << seed << " " << Describe(in);
+            }
+        }
+    }
+    struct Worst {
+        const Direction& direction;
+        std::u16string_view in;
+    };
+    const Worst kWorst[] = {
+        {kDirections[0], u"щщщ"}, {kDirections[1], u"ЯЯЯ"},  {kDirections[0], u"ЩЯХЮЁЕ"},
+        {kDirections[2], u"ćlćl"}, {kDirections[3], u"śśś"}, {kDirections[3], u"lll"},
+    };
+    for (const Worst& w : kWorst) {
+        const std::u16string out = w.direction.convert(w.in);
+        EXPECT_EQ(out.size(), 2 * w.in.size()) << w.direction.name << " " << Describe(w.in) << " gave "
+                                               << Describe(out);
+    }
+}
+
+// Callers cut a text after each line feed and convert the pieces on their own.
+TEST(StandardProperties, LineFeedEndsWhatARuleSees) {
+    for (const Direction& d : kDirections) {
+        for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+            std::mt19937 rng(seed);
+            for (const std::u16string& in : {Mixed(rng, 60), AnyUnits(rng, 60)}) {
+                std::u16string pieces;
+                for (size_t begin = 0; begin < in.size();) {
+                    const size_t lf = in.find(u'\n', begin);
+                    const size_t end = lf == std::u16string::npos ? in.size() : lf + 1;
+                    pieces += d.convert(std::u16string_view(in).substr(begin, end - begin));
+                    begin = end;
+                }
+                ASSERT_EQ(d.convert(in), pieces) << d.name << " seed " << seed << " " << Describe(in);
+            }
+        }
+    }
+}
+
+TEST(StandardProperties, AppendsToWhatIsThere) {
+    std::u16string out = u"x\n";
+    StandardCyr2Lat(u"сям'я", out, {});
+    StandardLat2Cyr(u"siamja", out, {});
+    EXPECT_EQ(out, u"x\nsiamjaсям'я") << Describe(out);
+}
+
+bool IsCyrillicLetter(char16_t c) { return c >= 0x0400 && c <= 0x052F && !(c >= 0x0482 && c <= 0x0489); }
+bool IsLatinLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x00C0 && c <= 0x024F && c != 0x00D7 &&
+                                                                     c != 0x00F7);
+}
+
+// Letters of one script among characters that are not letters (no
+// apostrophes: those are the rules' business).
+std::u16string LettersAmongOthers(std::mt19937& rng, std::u16string_view letters) {
+    static const std::u16string_view kOthers = u" \t\n\r0123456789.,;!?-–«»()\u0301\u0306\u0483\u200D\u4E2D\u03A9";
+    std::uniform_int_distribution<size_t> length(0, 40);
+    std::bernoulli_distribution letter(0.6);
+    std::bernoulli_distribution astral(0.05);
+    std::uniform_int_distribution<size_t> pickLetter(0, letters.size() - 1);
+    std::uniform_int_distribution<size_t> pickOther(0, kOthers.size() - 1);
+    std::u16string s;
+    for (const size_t n = length(rng); s.size() < n;) {
+        if (astral(rng)) {
+            s += u"\U0001D400";
+        } else {
+            s += letter(rng) ? letters[pickLetter(rng)] : kOthers[pickOther(rng)];
+        }
+    }
+    return s;
+}
+
+std::u16string WithoutLetters(std::u16string_view s) {
+    std::u16string kept;
+    for (const char16_t c : s) {
+        if (!IsCyrillicLetter(c) && !IsLatinLetter(c) && c != u'\'') kept += c;
+    }
+    return kept;
+}
+
+// Whatever is not a letter comes out as it went in and in the same order;
+// every Belarusian letter is converted.
+TEST(StandardProperties, OnlyLettersChange) {
+    constexpr std::u16string_view kBelarusian = u"абвгґдеёжзійклмнопрстуўфхцчшыьэюяАБВГҐДЕЁЖЗІЙКЛМНОПРСТУЎФХЦЧШЫЬЭЮЯ";
+    // Small lacinka only: a capital after a small letter would leave the word alone.
+    constexpr std::u16string_view kLacinka = u"abcćčdefghijklłmnńoprsśštuŭvyzźž";
+    for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+        std::mt19937 rng(seed);
+        const std::u16string cyr = LettersAmongOthers(rng, kBelarusian);
+        const std::u16string lat = LettersAmongOthers(rng, kLacinka);
+        for (const bool flag : {false, true}) {
+            const std::u16string toLat = ToLatin(cyr, flag);
+            ASSERT_EQ(WithoutLetters(toLat), WithoutLetters(cyr)) << "seed " << seed << " " << Describe(cyr);
+            ASSERT_EQ(toLat.find_first_of(kBelarusian.data(), 0, kBelarusian.size()), std::u16string::npos)
+                << "seed " << seed << " " << Describe(cyr) << " gave " << Describe(toLat);
+            const std::u16string toCyr = ToCyrillic(lat, flag);
+            ASSERT_EQ(WithoutLetters(toCyr), WithoutLetters(lat)) << "seed " << seed << " " << Describe(lat);
+        }
+    }
+}
+
+TEST(StandardProperties, TextWithoutLettersStays) {
+    for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+        std::mt19937 rng(seed);
+        std::u16string in = AnyUnits(rng, 40);
+        for (char16_t& c : in) {
+            if (IsCyrillicLetter(c) || IsLatinLetter(c) || (c >= 0x1E00 && c <= 0x1EFF)) c = u'#';
+        }
+        for (const Direction& d : kDirections) {
+            ASSERT_EQ(d.convert(in), in) << d.name << " seed " << seed << " " << Describe(in);
+        }
+    }
+}
+
+// Long texts: a repeated sentence, a word of one long softness chain, and a
+// line of one-letter words, converted whole (for correctness, not speed).
+TEST(StandardProperties, LongTexts) {
+    constexpr size_t kRepeats = 50000;  // about 2 MB of text
+    const std::u16string_view cyr = u"Беларусь, сям'я, снег; з вераю Я ЁН.\n";
+    const std::u16string_view lat = u"Biełaruś, siamja, śnieh; ź vieraju JA JON.\n";
+    const std::u16string_view back = u"Беларусь, сям'я, снег; з вераю Я ЁН.\n";
+    std::u16string cyrText, latText, backText;
+    for (size_t k = 0; k < kRepeats; ++k) {
+        cyrText += cyr;
+        latText += lat;
+        backText += back;
+    }
+    EXPECT_TRUE(ToLatin(cyrText) == latText);
+    EXPECT_TRUE(ToCyrillic(latText) == backText);
+
+    constexpr size_t kChain = 1000000;
+    const std::u16string chain = std::u16string(kChain, u'с') + u"нег";
+    EXPECT_TRUE(ToLatin(chain) == std::u16string(kChain, u'ś') + u"nieh");
+    EXPECT_TRUE(ToCyrillic(std::u16string(kChain, u'ś') + u"nieh") == chain);
+    std::u16string classicalChain;
+    for (size_t k = 0; k < kChain; ++k) classicalChain += u"сь";
+    EXPECT_TRUE(ToCyrillic(std::u16string(kChain, u'ś') + u"nieh", true) == classicalChain + u"нег");
+
+    std::u16string ones, onesLatin;
+    for (size_t k = 0; k < kChain / 2; ++k) {
+        ones += u"Я ";
+        onesLatin += u"Ja ";
+    }
+    EXPECT_TRUE(ToLatin(ones) == onesLatin);
+}
+
+}  // namespace

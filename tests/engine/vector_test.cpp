@@ -1,0 +1,285 @@
+// The kernel paths (scalar, SSE, AVX2) against the literal frame: every
+// letter between every two neighbours and every unit around every letter,
+// at every offset in a block; random texts; a NUL at every offset; the
+// capacity promise on long texts; the benchmark corpus when there is one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "Cyr2Lat.h"
+#include "Cyr2Tra.h"
+#include "EngineTestSupport.h"
+#include "Frame.h"
+#include "Lat2Cyr.h"
+#include "Paths.h"
+
+namespace {
+
+constexpr KernelPath kPaths[] = {KernelPath::Scalar, KernelPath::Sse, KernelPath::Avx2};
+
+template <class Letter>
+VectorTable TableOf(Letter letter) {
+    return BuildVectorTable([letter, probe = TextConverter()](EmitProbe& f) mutable { letter(probe, f); });
+}
+const VectorTable& TableOf(size_t which) {
+    static const VectorTable tables[3] = {
+        TableOf([](TextConverter& tc, auto& f) { tc.Cyr2LatLetter(f); }),
+        TableOf([](TextConverter& tc, auto& f) { tc.Lat2CyrLetter(f); }),
+        TableOf([](TextConverter& tc, auto& f) { tc.Cyr2TraLetter(f); }),
+    };
+    return tables[which];
+}
+
+// The units the conversion's table gives a code of their own.
+std::u16string Coded(const VectorTable& t) {
+    std::u16string units;
+    for (uint32_t u = 1; u < 0x80; ++u) {
+        if (t.code[0][u]) units += static_cast<char16_t>(u);
+    }
+    for (uint32_t d = 0; d < 0x80; ++d) {
+        if (t.code[1][d]) units += static_cast<char16_t>(t.window + d);
+    }
+    return units;
+}
+
+// Pieces, each ending in a line feed, joined with their literal results.
+struct Pieces {
+    std::u16string text;
+    std::u16string want;
+    size_t count = 0;
+    std::u16string (*piece)(size_t k, const std::u16string& units) = nullptr;
+    std::u16string units;
+};
+Pieces Join(const NamedConversion& conv, size_t count, std::u16string (*piece)(size_t, const std::u16string&),
+            const std::u16string& units) {
+    Pieces p{{}, {}, count, piece, units};
+    for (size_t k = 0; k < count; ++k) {
+        const std::u16string s = piece(k, units);
+        p.text += s;
+        p.want += conv.literal(s);
+    }
+    return p;
+}
+
+// A piece after a line feed converts as it does alone, so the joined text
+// must give the joined results; line feeds in front move every piece across
+// every offset of a block. On a mismatch, names the first piece that fails
+// alone (padded so that the kernels see it).
+void ExpectAgree(const NamedConversion& conv, const Pieces& p) {
+    for (size_t shift = 0; shift < 4; ++shift) {
+        const std::u16string lead(shift, u'\n');
+        if (Convert(conv.conv, lead + p.text) == lead + p.want) continue;
+        const std::u16string pad(40, u'\n');
+        for (size_t k = 0; k < p.count; ++k) {
+            const std::u16string s = p.piece(k, p.units);
+            ASSERT_EQ(Convert(conv.conv, pad + s + pad), pad + conv.literal(s) + pad) << conv.name;
+        }
+        FAIL() << conv.name << ": only the joined text differs, shifted by " << shift;
+    }
+}
+
+class OnPath : public testing::TestWithParam<KernelPath> {
+protected:
+    void SetUp() override {
+        if (!KernelPathSupported(GetParam())) GTEST_SKIP() << "no " << KernelPathName(GetParam()) << " here";
+        ForceKernelPath(GetParam());
+        ASSERT_EQ(ActiveKernelPath(), GetParam());
+    }
+    void TearDown() override { ForceKernelPath(KernelPath::Auto); }
+};
+
+TEST(VectorTables, EveryConversionHasAUsableTable) {
+    // A rule the tables cannot say would leave its conversion to the scalar
+    // rule alone, silently.
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(TableOf(i).usable) << kAllConversions[i].name;
+}
+
+TEST(VectorTables, KernelsDecideOrdinaryTextToTheEnd) {
+    // Small letters, spaces and punctuation are the vector path's to decide
+    // (only rarer contexts go to the rule); a table that marked them
+    // undecided would still convert right, at the scalar rule's speed.
+    const std::u16string cyrillic = u"мы ведаем, што зіма халодная, а лета цёплае; ён ідзе дамоў.\n";
+    std::u16string lacinka(2 * cyrillic.size() + 1, u'\0');
+    std::copy(cyrillic.begin(), cyrillic.end(), lacinka.begin());
+    TextConverter tc;
+    lacinka.resize(Convert(tc, Conversion::Cyr2Lat, lacinka.data(), static_cast<uint32_t>(lacinka.size())));
+    for (size_t i = 0; i < 3; ++i) {
+        std::u16string text;
+        while (text.size() < 4000) text += i == 1 ? lacinka : cyrillic;
+        std::vector<char16_t> out(2 * text.size() + kVectorSlack);
+        for (KernelPath path : {KernelPath::Sse, KernelPath::Avx2}) {
+            if (!KernelPathSupported(path)) continue;
+            VectorCursor cursor{text.data() + 1, out.data()};
+            const char16_t* end = text.data() + text.size();
+            (path == KernelPath::Avx2 ? VectorRunAvx2 : VectorRunSse)(TableOf(i), cursor, end);
+            EXPECT_LT(end - cursor.in, 32) << kAllConversions[i].name << " on " << KernelPathName(path) << " stopped at "
+                                           << Describe(std::u16string(cursor.in, std::min<size_t>(8, end - cursor.in)));
+        }
+    }
+}
+
+TEST_P(OnPath, EveryLetterBetweenEveryTwoNeighbours) {
+    // Every unit with a code of its own, and units no rule knows (a line
+    // feed, a space, a combining acute, a right quote, a surrogate pair's
+    // halves, the last unit), three at a time.
+    static Pieces joined[3];
+    for (size_t i = 0; i < 3; ++i) {
+        const NamedConversion& conv = kAllConversions[i];
+        if (joined[i].count == 0) {
+            const std::u16string units = Coded(TableOf(i)) + u"\n \u0301\u2019\xD83D\xDE00\xFFFF";
+            const size_t n = units.size();
+            joined[i] = Join(conv, n * n * n, [](size_t k, const std::u16string& u) {
+                const size_t n = u.size();
+                return std::u16string{u[k / (n * n)], u[k / n % n], u[k % n], u'\n'};
+            }, units);
+        }
+        ExpectAgree(conv, joined[i]);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_P(OnPath, EveryUnitBeforeAndAfterEveryLetter) {
+    // The tables give most units code 0 and were probed with one of them
+    // standing for all; here is every unit either side of every letter.
+    static Pieces joined[3];
+    for (size_t i = 0; i < 3; ++i) {
+        const NamedConversion& conv = kAllConversions[i];
+        if (joined[i].count == 0) {
+            const VectorTable& t = TableOf(i);
+            std::u16string letters;
+            for (char16_t l : Coded(t)) {
+                const int w = l < 0x80 ? 0 : 1;
+                if (l >= t.ruleLo[w] && l <= t.ruleHi[w]) letters += l;
+            }
+            joined[i] = Join(conv, 0xFFFF * letters.size(), [](size_t k, const std::u16string& l) {
+                const auto u = static_cast<char16_t>(1 + k / l.size());
+                return std::u16string{u, l[k % l.size()], u, u'\n'};
+            }, letters);
+        }
+        ExpectAgree(conv, joined[i]);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Random texts with runs: of letters the rules care about (with surrogate
+// pairs and combining marks), of ASCII, of CJK, so that blocks go both the
+// direct way and the decided way and change between them anywhere.
+std::u16string RunsText(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::u16string s;
+    const size_t runs = rng() % 12;
+    for (size_t r = 0; r < runs; ++r) {
+        const size_t n = rng() % 70;
+        switch (rng() % 3) {
+        case 0: s += RandomText(rng(), n); break;
+        case 1:
+            for (size_t k = 0; k < n; ++k) s += static_cast<char16_t>(u' ' + rng() % 95);
+            break;
+        default:
+            for (size_t k = 0; k < n; ++k) s += static_cast<char16_t>(0x4E00 + rng() % 64);
+        }
+    }
+    return s;
+}
+
+TEST_P(OnPath, GeneratedTextsAgreeWithTheLiteralFrame) {
+    TextConverter fast;
+    for (uint32_t seed = 1; seed <= 3000; ++seed) {
+        const std::u16string in = seed % 2 ? RunsText(seed) : RandomText(seed, 300);
+        for (const NamedConversion& c : kAllConversions) {
+            ASSERT_EQ(Convert(fast, c.conv, in), c.literal(in)) << c.name << " seed " << seed;
+            ASSERT_EQ(fast.hardL | fast.nextLower | fast.prevVowel, 0) << c.name << " seed " << seed;
+        }
+    }
+}
+
+TEST_P(OnPath, ANulAtEveryOffsetEndsTheText) {
+    // The text ends at its NUL wherever it falls in a block and however the
+    // buffer is aligned; what follows it is neither converted nor written.
+    // Letters that take the next unit, at every offset, end up right before
+    // the text's last units, where the scalar steps take over.
+    std::u16string base = RunsText(11).substr(0, 40);
+    for (size_t r = 0; r < 6; ++r) base += u"зьСЬнЬцьльЛь IoJAieju CHchlaLEЛЯ" + std::u16string(r, u'x');
+    for (const NamedConversion& c : kAllConversions) {
+        for (size_t k = 0; k <= base.size(); ++k) {
+            const std::u16string want = c.literal(base.substr(0, k));
+            const size_t shift = k % 16;
+            std::vector<char16_t> storage(shift + 2 * k + 1 + 8, u'я');
+            char16_t* text = storage.data() + shift;
+            std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(k), text);
+            text[k] = u'\0';
+            std::vector<char16_t> expected = storage;
+            std::copy(want.begin(), want.end(), expected.begin() + static_cast<std::ptrdiff_t>(shift));
+            expected[shift + want.size()] = u'\0';
+            TextConverter tc;
+            const size_t m = Convert(tc, c.conv, text, static_cast<uint32_t>(2 * k + 1));
+            ASSERT_EQ(tc.work, want) << c.name << " NUL at " << k;
+            ASSERT_EQ(m, want.size()) << c.name << " NUL at " << k;
+            ASSERT_TRUE(storage == expected)
+                << c.name << " NUL at " << k << ": written past the result";
+        }
+    }
+}
+
+TEST_P(OnPath, ALongResultThatDoesNotFitLeavesTheBuffer) {
+    // The capacity promise where the kernels run: one unit short of the
+    // result's NUL leaves the buffer as it was; exactly enough writes it.
+    const std::u16string in = RunsText(3) + RandomText(9, 300);
+    for (const NamedConversion& c : kAllConversions) {
+        const std::u16string want = c.literal(in);
+        for (size_t capacity : {want.size(), want.size() + 1}) {
+            std::vector<char16_t> buffer(2 * in.size() + 1, u'#');
+            std::copy(in.begin(), in.end(), buffer.begin());
+            buffer[in.size()] = u'\0';
+            const std::vector<char16_t> before = buffer;
+            TextConverter tc;
+            Convert(tc, c.conv, buffer.data(), static_cast<uint32_t>(capacity));
+            EXPECT_EQ(tc.work, want) << c.name;
+            if (capacity > want.size()) {
+                EXPECT_EQ(std::u16string(buffer.data()), want) << c.name;
+                EXPECT_TRUE(std::equal(buffer.begin() + static_cast<std::ptrdiff_t>(capacity), buffer.end(),
+                                       before.begin() + static_cast<std::ptrdiff_t>(capacity)))
+                    << c.name;
+            } else {
+                EXPECT_EQ(buffer, before) << c.name;
+            }
+        }
+    }
+}
+
+TEST_P(OnPath, TheBenchmarkCorpusAgreesWithTheLiteralFrame) {
+    const char* path = std::getenv("LUNORA_BENCH_CORPUS");
+    if (!path) GTEST_SKIP() << "no corpus: set LUNORA_BENCH_CORPUS to a file bench/make-corpus wrote";
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    const std::u16string cyrillic = FromUtf8(std::string(std::istreambuf_iterator<char>(file), {}));
+    ASSERT_FALSE(cyrillic.empty());
+    // Line by line the literal frame stays linear; the lacinka is the
+    // literal Cyr2Lat's, so Lat2Cyr reads what it would be given.
+    auto literal = [](const NamedConversion& c, const std::u16string& text) {
+        std::u16string out;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = at + PieceEnd(std::u16string_view(text).substr(at), 1);
+            out += c.literal(text.substr(at, end - at));
+            at = end;
+        }
+        return out;
+    };
+    const std::u16string lacinka = literal(kAllConversions[0], cyrillic);
+    for (const NamedConversion& c : kAllConversions) {
+        const std::u16string& in = c.conv == Conversion::Lat2Cyr ? lacinka : cyrillic;
+        const std::u16string want = literal(c, in);
+        EXPECT_TRUE(Convert(c.conv, in) == want) << c.name;
+        EXPECT_TRUE(Convert(c.conv, u"\n" + in) == u"\n" + want) << c.name << ", shifted by one";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OnPath, testing::ValuesIn(kPaths),
+                         [](const testing::TestParamInfo<KernelPath>& info) { return KernelPathName(info.param); });
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The web build's benchmark: the WebAssembly engine against the same code
+// built natively, on 1 MiB of the corpus in one run; then a 1 MB paste in
+// the page, from the paste to the result on screen.
+//   node tests/web/bench.mjs     (after cmake --build --preset wasm; npm ci here)
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { launch, openPage, serve } from './browser.mjs';
+import { loadModule, makeCorpus, root, tempDir } from './support.mjs';
+
+const REPEAT = 21;
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const lunora = await loadModule();
+const tmp = tempDir('lunora-bench-');
+
+try {
+  const corpus = makeCorpus(tmp.dir);
+  const size = (1 << 20) / 2;  // 1 MiB of UTF-16: 524,288 characters
+  let cyr = '';
+  while (cyr.length < size) cyr += corpus;
+  cyr = cyr.slice(0, size);
+  const lat = lunora.convert(cyr, 'cyr2lat');
+  const latStandard = lunora.convert(cyr, 'cyr2lat', { standard: true });
+
+  // The native side: the glue over the engine of the cli preset's Release
+  // build (./lunora builds it when it is missing or stale).
+  execFileSync(join(root, 'lunora'), ['--version'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const exe = join(tmp.dir, 'native-bench');
+  execFileSync('g++', ['-std=c++17', '-O3', '-DNDEBUG', '-finput-charset=UTF-8', `-I${join(root, 'engine')}`, '-o', exe,
+    join(root, 'tests', 'web', 'native-bench.cpp'), join(root, 'web', 'wasm', 'lunora_wasm.cpp'),
+    join(root, 'build', 'cli', 'engine', 'liblunora_engine.a')]);
+
+  const cases = [
+    { name: 'Cyr2Lat', conversion: 'cyr2lat', code: 0, rules: 2, text: cyr },
+    { name: 'Lat2Cyr', conversion: 'lat2cyr', code: 1, rules: 2, text: lat },
+    { name: 'Cyr2Tra', conversion: 'cyr2tra', code: 2, rules: 2, text: cyr },
+    { name: 'Lat2Tra', conversion: 'lat2tra', code: 3, rules: 2, text: lat },
+    { name: 'Cyr2Lat standard', conversion: 'cyr2lat', code: 0, rules: 3, options: { standard: true }, text: cyr },
+    { name: 'Lat2Cyr standard', conversion: 'lat2cyr', code: 1, rules: 3, options: { standard: true }, text: latStandard },
+  ];
+  console.log(`1 MiB of the corpus (${size} UTF-16 units), median of ${REPEAT}; wasm: convert() with its copies in and out`);
+  console.log('| Conversion | wasm (ms) | native (ms) | wasm / native |\n|---|---|---|---|');
+  for (const c of cases) {
+    const file = join(tmp.dir, `${c.conversion}.utf16`);
+    writeFileSync(file, Buffer.from(c.text, 'utf16le'));
+    // Measured alternately, so that a busy moment of the machine hits both.
+    const wasm = [];
+    const native = [];
+    for (let i = 0; i < 3; i++) {
+      for (let k = 0; k < REPEAT; k++) {
+        const start = performance.now();
+        lunora.convert(c.text, c.conversion, c.options);
+        wasm.push(performance.now() - start);
+      }
+      native.push(Number(execFileSync(exe, [file, String(c.code), String(c.rules), String(REPEAT)], { encoding: 'utf8' })));
+    }
+    const w = median(wasm);
+    const n = median(native);
+    console.log(`| ${c.name} | ${w.toFixed(2)} | ${n.toFixed(2)} | ${(w / n).toFixed(2)}× |`);
+  }
+
+  // The page: a 1 MB paste, Ctrl+V as a user does.
+  let big = '';
+  while (big.length < 1 << 20) big += corpus;
+  big = big.slice(0, big.lastIndexOf('\n', 1 << 20) + 1);
+  const server = await serve();
+  const chromium = await launch();
+  try {
+    await chromium.browser.defaultBrowserContext().overridePermissions(server.origin,
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const runs = [];
+    for (let i = 0; i < 5; i++) {
+      const { page } = await openPage(chromium.browser, server.origin);
+      await page.goto(`${server.origin}/index.html`);
+      await page.waitForSelector('body[data-ready]', { timeout: 10000 });
+      await page.evaluate((t) => navigator.clipboard.writeText(t), big);
+      await page.evaluate(() => {
+        const input = document.getElementById('input');
+        input.addEventListener('paste', () => { window.pasted = performance.now(); }, true);
+        input.addEventListener('input', () => { window.changed = performance.now(); }, true);
+      });
+      await page.focus('#input');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyV');
+      await page.keyboard.up('Control');
+      await page.waitForFunction((n) => document.getElementById('output').textContent.length > n, { timeout: 60000, polling: 10 }, big.length / 2);
+      // The frame that shows the result: after the next animation frame.
+      runs.push(await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => {
+        const result = performance.getEntriesByName('lunora:result').pop().startTime;
+        resolve({ paste: window.changed - window.pasted, page: result - window.changed, shown: performance.now() - window.pasted });
+      })))));
+      await page.close();
+    }
+    const m = (k) => median(runs.map((r) => r[k])).toFixed(0);
+    console.log(`\nThe page, a 1 MB paste (${big.length} characters), median of ${runs.length}, Chromium headless:`);
+    console.log('| Step | ms |\n|---|---|');
+    console.log(`| the paste into the text view (paste to input event) | ${m('paste')} |`);
+    console.log(`| the page: conversion and result view (input event to result) | ${m('page')} |`);
+    console.log(`| paste to the first frame showing the result | ${m('shown')} |`);
+  } finally {
+    await chromium.close();
+    await server.close();
+  }
+} finally {
+  tmp.remove();
+}

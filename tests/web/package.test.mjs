@@ -1,0 +1,76 @@
+// The npm package as packed (npm pack, by the wasm build): installed from
+// its tarball into a temporary project, imported and used from Node, and
+// its TypeScript declarations checked against a use of it.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import { tempDir, wasmBuild } from './support.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+describe('the packed package', { timeout: 120000 }, () => {
+  let project;
+  before(() => {
+    const tarball = readdirSync(wasmBuild).find((f) => /^lunora-.*\.tgz$/.test(f));
+    assert.ok(tarball, `no lunora-*.tgz in ${wasmBuild}: cmake --build --preset wasm`);
+    project = tempDir('lunora-package-');
+    writeFileSync(join(project.dir, 'package.json'), JSON.stringify({ name: 'uses-lunora', private: true, type: 'module' }));
+    // The package has no dependencies: nothing comes from the registry.
+    execFileSync('npm', ['install', '--offline', '--no-audit', '--no-fund', '--silent', join(wasmBuild, tarball)],
+      { cwd: project.dir, stdio: ['ignore', 'ignore', 'inherit'] });
+  });
+  after(() => project?.remove());
+
+  // What a user writes, and what it prints.
+  const uses = [
+    {
+      why: 'the README\'s example',
+      code: "import { init, convert } from 'lunora';\nawait init();\nconsole.log(convert('беларуская мова', 'cyr2lat'));",
+      want: 'biełaruskaja mova',
+    },
+    {
+      why: 'options and the shorthand functions',
+      code: "import { init, lat2cyr, cyr2lat } from 'lunora';\nawait init();\n" +
+        "console.log(lat2cyr('śnieh', { standard: true, classical: true }), cyr2lat('снег', { standard: true, softness: false }));",
+      want: 'сьнег snieh',
+    },
+    {
+      why: 'the wasm file given by its path',
+      code: "import { init, convert } from 'lunora';\nimport { readFile } from 'node:fs/promises';\n" +
+        "await init(await readFile(new URL('./node_modules/lunora/lunora.wasm', import.meta.url)));\nconsole.log(convert('Я ведаю', 'CYR2TRA'));",
+      want: 'Ja viedaju',
+    },
+  ];
+  for (const [i, u] of uses.entries()) {
+    test(u.why, () => {
+      const file = join(project.dir, `use-${i}.mjs`);
+      writeFileSync(file, u.code);
+      assert.equal(execFileSync(process.execPath, [file], { cwd: project.dir, encoding: 'utf8' }).trim(), u.want);
+    });
+  }
+
+  test('the TypeScript declarations accept a use and refuse a wrong one', () => {
+    const tsc = join(here, 'node_modules', 'typescript', 'bin', 'tsc');
+    assert.ok(existsSync(tsc), 'typescript is missing: npm ci in tests/web');
+    const check = (code) => {
+      writeFileSync(join(project.dir, 'use.ts'), code);
+      try {
+        execFileSync(process.execPath, [tsc, '--noEmit', '--strict', '--module', 'nodenext', '--moduleResolution', 'nodenext',
+          '--target', 'es2022', '--lib', 'es2022,dom', join(project.dir, 'use.ts')], { cwd: project.dir, encoding: 'utf8' });
+        return '';
+      } catch (e) {
+        return e.stdout;
+      }
+    };
+    assert.equal(check("import { init, convert } from 'lunora';\nawait init();\n" +
+      "const s: string = convert('снег', 'cyr2lat', { standard: true, softness: false });\nconsole.log(s);\nexport {};\n"), '');
+    assert.match(check("import { convert } from 'lunora';\nconst n: number = convert('снег', 'cyr2lat');\nexport {};\n"),
+      /Type 'string' is not assignable to type 'number'/);
+    assert.match(check("import { convert } from 'lunora';\nconvert('снег', 'cyr2lat', { standrad: true });\nexport {};\n"),
+      /standrad/);
+  });
+});

@@ -1,0 +1,710 @@
+// The page in Debian's headless Chromium: typing converts, every conversion
+// and option, swap, copy, open and save, a 1 MB paste, the fragment, the
+// interface languages, phone width, keyboard use, and no request beyond the
+// page's own files, served and from file://.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, afterEach, before, describe, test } from 'node:test';
+
+import { fileUrl, launch, openPage, serve } from './browser.mjs';
+import { loadModule, makeCorpus, site, tempDir, wasmBuild } from './support.mjs';
+
+const sample = { cyr: 'Беларуская мова. Снег і лёд, Ленін і Ясь', lat: 'Biełaruskaja mova. Śnieh i lod, Jaś' };
+const ready = 'body[data-ready]';
+const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let lunora;
+let server;
+let chromium;
+let tmp;
+let current = null;  // the test's page, checked after each test
+const files = new Set(readdirSync(site).map((f) => `/${f}`));
+
+before(async () => {
+  lunora = await loadModule();
+  tmp = tempDir('lunora-page-');
+  server = await serve();
+  chromium = await launch();
+  await chromium.browser.defaultBrowserContext().overridePermissions(server.origin,
+    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+  tmp?.remove();
+});
+
+// Every test: no console error, nothing asked for outside the page's files.
+afterEach(async () => {
+  if (!current) return;
+  const { page, errors, refused } = current;
+  current = null;
+  await page.close();
+  assert.deepEqual(errors, [], 'console errors');
+  assert.deepEqual(refused, [], 'requests outside the page');
+  for (const path of server.served.splice(0)) assert.ok(files.has(path), `served a file the page does not have: ${path}`);
+});
+
+async function open(fragment = '', options = {}) {
+  current = await openPage(chromium.browser, server.origin, options);
+  await current.page.goto(`${server.origin}/index.html${fragment}`);
+  await current.page.waitForSelector(ready, { timeout: 10000 });
+  return current.page;
+}
+
+// What the result view shows (its blocks read as lines, editor.js).
+const result = (page) => page.$eval('#output', (e) => e.value);
+
+// Fails unless `got` is `want`, showing where they first differ (the texts
+// may be long).
+function sameText(got, want, what) {
+  if (got === want) return;
+  let i = 0;
+  while (i < got.length && i < want.length && got[i] === want[i]) i++;
+  const around = (s) => JSON.stringify(s.slice(Math.max(0, i - 20), i + 20));
+  assert.fail(`${what}: ${got.length} units, want ${want.length}; first difference at ${i}: ${around(got)}, want ${around(want)}`);
+}
+
+// Waits until the result is `want`; fails showing what it was.
+async function resultIs(page, want, timeout = 5000) {
+  try {
+    await page.waitForFunction((w) => document.getElementById('output').value === w, { timeout, polling: 20 }, want);
+  } catch (e) {
+    sameText(await result(page), want, 'the result');
+  }
+}
+
+async function typeInto(page, text) {
+  await page.$eval('#input', (e) => { e.value = ''; });
+  await page.type('#input', text);
+}
+
+describe('the page converts', { timeout: 60000 }, () => {
+  // Each conversion and rule set, chosen by clicking, against the module.
+  const choices = [
+    { conversion: 'cyr2lat', rules: 'basic', text: sample.cyr, options: {} },
+    { conversion: 'cyr2lat', rules: 'standard', text: sample.cyr, options: { standard: true } },
+    { conversion: 'cyr2lat', rules: 'standard', softness: false, text: sample.cyr, options: { standard: true, softness: false } },
+    { conversion: 'lat2cyr', rules: 'basic', text: sample.lat, options: {} },
+    { conversion: 'lat2cyr', rules: 'standard', text: sample.lat, options: { standard: true } },
+    { conversion: 'lat2cyr', rules: 'standard', classical: true, text: sample.lat, options: { standard: true, classical: true } },
+    { conversion: 'cyr2tra', text: sample.cyr, options: {} },
+    { conversion: 'lat2tra', rules: 'basic', text: sample.lat, options: {} },
+    { conversion: 'lat2tra', rules: 'standard', classical: true, text: sample.lat, options: { standard: true, classical: true } },
+  ];
+  for (const c of choices) {
+    const name = [c.conversion, c.rules, c.softness === false && 'no softness', c.classical && 'classical'].filter(Boolean).join(', ');
+    test(`typing, ${name}`, async () => {
+      const page = await open();
+      await page.click(`input[name=conversion][value=${c.conversion}]`);
+      if (c.rules) await page.click(`input[name=rules][value=${c.rules}]`);
+      if (c.softness === false) await page.click('#softness');
+      if (c.classical) await page.click('#classical');
+      await typeInto(page, c.text);
+      await resultIs(page, lunora.convert(c.text, c.conversion, c.options));
+    });
+  }
+
+  test('the options shown follow the conversion and rule set', async () => {
+    const page = await open();
+    const shown = () => page.evaluate(() => ({
+      softness: !document.getElementById('softness-option').hidden,
+      classical: !document.getElementById('classical-option').hidden,
+      rules: !document.querySelector('input[name=rules]').disabled,
+    }));
+    const cases = [
+      { conversion: 'cyr2lat', rules: 'basic', want: { softness: false, classical: false, rules: true } },
+      { conversion: 'cyr2lat', rules: 'standard', want: { softness: true, classical: false, rules: true } },
+      { conversion: 'lat2cyr', rules: 'standard', want: { softness: false, classical: true, rules: true } },
+      { conversion: 'lat2tra', rules: 'standard', want: { softness: false, classical: true, rules: true } },
+      { conversion: 'cyr2tra', want: { softness: false, classical: false, rules: false } },
+    ];
+    for (const c of cases) {
+      await page.click(`input[name=conversion][value=${c.conversion}]`);
+      if (c.rules) await page.click(`input[name=rules][value=${c.rules}]`);
+      assert.deepEqual(await shown(), c.want, `${c.conversion} ${c.rules ?? ''}`);
+    }
+  });
+
+  test('swap: the result becomes the text, the direction reversed', async () => {
+    const page = await open();
+    await typeInto(page, sample.cyr);
+    const lacinka = lunora.convert(sample.cyr, 'cyr2lat');
+    await resultIs(page, lacinka);
+    await page.focus('#swap');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#input', (e) => e.value), lacinka);
+    assert.equal(await page.$eval('input[name=conversion]:checked', (e) => e.value), 'lat2cyr');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'swap', 'the focus stays on Swap');
+    await resultIs(page, lunora.convert(lacinka, 'lat2cyr'));
+    await page.click('input[name=conversion][value=cyr2tra]');
+    assert.equal(await page.$eval('#swap', (e) => e.disabled), true, 'no way back from a transliteration');
+  });
+
+  // Swap, Copy and Save act on the result of the text as it is: none while
+  // the engine loads.
+  test('before the engine has loaded, Swap, Copy and Save leave the text and the clipboard alone', async () => {
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    current = await openPage(chromium.browser, server.origin, { hold: (url) => url.endsWith('.wasm') && held });
+    const page = current.page;
+    await page.goto(`${server.origin}/index.html`, { waitUntil: 'domcontentloaded' });
+    await typeInto(page, sample.cyr);
+    await page.evaluate(() => navigator.clipboard.writeText('as it was'));
+    for (const id of ['swap', 'copy', 'save']) await page.click(`#${id}`);
+    assert.equal(await page.$eval('#input', (e) => e.value), sample.cyr, 'the text after Swap');
+    assert.equal(await page.$eval('input[name=conversion]:checked', (e) => e.value), 'cyr2lat');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'as it was', 'the clipboard after Copy');
+    assert.deepEqual(await page.$$eval('#swap, #copy, #save', (l) => l.map((e) => e.disabled)), [true, true, true]);
+    assert.equal(await page.$(ready), null, 'the engine was held');
+    release();
+    await page.waitForSelector(ready, { timeout: 10000 });
+    const lacinka = lunora.convert(sample.cyr, 'cyr2lat');
+    await resultIs(page, lacinka);
+    await page.click('#swap');
+    assert.equal(await page.$eval('#input', (e) => e.value), lacinka, 'the text after Swap, the engine loaded');
+  });
+
+  test('after a failed conversion, Swap leaves the text alone', async () => {
+    const page = await open();
+    await typeInto(page, sample.cyr);
+    await resultIs(page, lunora.convert(sample.cyr, 'cyr2lat'));
+    // A conversion that runs out of memory, as a large text can.
+    await page.evaluate(() => {
+      LunoraCore.savedPieceEnd = LunoraCore.pieceEnd;
+      LunoraCore.pieceEnd = () => { throw new RangeError('out of memory'); };
+    });
+    await page.type('#input', 'ў');
+    await page.waitForFunction(() => document.getElementById('status').dataset.kind === 'error', { timeout: 5000 });
+    await page.click('#swap');
+    assert.equal(await page.$eval('#input', (e) => e.value), `${sample.cyr}ў`);
+    assert.deepEqual(await page.$$eval('#swap, #copy, #save', (l) => l.map((e) => e.disabled)), [true, true, true]);
+    await page.evaluate(() => { LunoraCore.pieceEnd = LunoraCore.savedPieceEnd; });
+    await page.type('#input', 'е');
+    await resultIs(page, lunora.convert(`${sample.cyr}ўе`, 'cyr2lat'));
+    assert.equal(await page.$eval('#swap', (e) => e.disabled), false);
+  });
+
+  test('copy puts the result on the clipboard', async () => {
+    const page = await open();
+    await typeInto(page, sample.cyr);
+    await resultIs(page, lunora.convert(sample.cyr, 'cyr2lat'));
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '', { timeout: 5000 });
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), lunora.convert(sample.cyr, 'cyr2lat'));
+  });
+
+  test('character counts: a surrogate pair is one character', async () => {
+    const page = await open('#lang=en');
+    await typeInto(page, 'лес 😀');
+    await resultIs(page, lunora.convert('лес 😀', 'cyr2lat'));
+    assert.equal(await page.$eval('#input-count', (e) => e.textContent), '5 characters');
+    assert.equal(await page.$eval('#output-count', (e) => e.textContent), '5 characters');
+  });
+});
+
+describe('the text views: blocks read back as the lines they show', { timeout: 60000 }, () => {
+  // Blocks are cut after the last line feed within 8192 units: `a` ends
+  // block 0 at 8000, its line feed the boundary.
+  const a = 'а'.repeat(7999) + 'б';
+  const b = 'в'.repeat(500);
+  const two = `${a}\n${b}\nг`;
+
+  const texts = [
+    { why: 'empty', text: '' },
+    { why: 'one line', text: 'лес' },
+    { why: 'a last empty line', text: 'лес\n' },
+    { why: 'empty lines only', text: '\n\n' },
+    { why: 'an empty line at a block boundary', text: `${a}\n\n${b}` },
+    { why: 'two empty lines at a block boundary', text: `${a}\n\n\n${b}\n` },
+    { why: 'a long line, no line feed', text: 'л'.repeat(30000) },
+    { why: 'many blocks', text: `${two}\n`.repeat(6) },
+  ];
+  for (const c of texts) {
+    test(`the text as set: ${c.why}`, async () => {
+      const page = await open();
+      const got = await page.evaluate((t) => {
+        const input = document.getElementById('input');
+        input.value = t;
+        return input.value;
+      }, c.text);
+      sameText(got, c.text, 'the text');
+      await page.$eval('#input', (e) => e.dispatchEvent(new Event('input')));
+      await resultIs(page, lunora.convert(c.text, 'cyr2lat'));
+    });
+  }
+
+  test('line ends become line feeds, as in a textarea', async () => {
+    const page = await open();
+    assert.equal(await page.evaluate(() => {
+      const input = document.getElementById('input');
+      input.value = 'а\r\nб\rв\n';
+      return input.value;
+    }), 'а\nб\nв\n');
+  });
+
+  // Puts the caret (or a selection) at offsets of the text as set.
+  const select = (page, start, end = start) => page.evaluate((s, e) => {
+    const input = document.getElementById('input');
+    const point = (offset) => {
+      if (input.childNodes.length === 0) return [input, 0];
+      let pos = 0;
+      for (const block of input.children) {
+        const n = block.firstChild.nodeType === Node.TEXT_NODE ? block.firstChild.data.length : 0;
+        if (offset <= pos + n) return n ? [block.firstChild, offset - pos] : [block, 0];
+        pos += n + 1;
+      }
+      throw new Error(`no offset ${offset}`);
+    };
+    input.focus();
+    const range = document.createRange();
+    range.setStart(...point(s));
+    range.setEnd(...point(e));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  }, start, end);
+  const value = (page) => page.$eval('#input', (e) => e.value);
+  const ctrl = async (page, key) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+  };
+
+  // Edits by the keyboard, the browser's own editing across the blocks.
+  const edits = [
+    { why: 'Enter at the end of a block, then a letter', text: two, at: [8000], keys: ['Enter', 'KeyZ'], want: `${a}\nz\n${b}\nг` },
+    { why: 'Enter twice in an empty text', text: '', at: [0], type: 'ab', keys: ['Enter', 'Enter', 'KeyC'], want: 'ab\n\nc' },
+    { why: 'Backspace at the start of a block joins it to the one before', text: two, at: [8001], keys: ['Backspace'], want: `${a}${b}\nг` },
+    { why: 'Delete at the end of a block', text: two, at: [8000], keys: ['Delete'], want: `${a}${b}\nг` },
+    { why: 'a selection across blocks typed over', text: two, at: [7995, 8010], keys: ['KeyQ'], want: `${a.slice(0, 7995)}q${b.slice(9)}\nг` },
+    { why: 'a selection across blocks deleted', text: two, at: [7995, 8010], keys: ['Backspace'], want: `${a.slice(0, 7995)}${b.slice(9)}\nг` },
+    { why: 'select all, delete, type', text: two, at: [3], ctrl: 'KeyA', keys: ['Backspace', 'KeyW'], want: 'w' },
+  ];
+  for (const c of edits) {
+    test(`editing: ${c.why}`, async () => {
+      const page = await open();
+      await page.$eval('#input', (e, t) => { e.value = t; }, c.text);
+      await select(page, ...c.at);
+      if (c.type) await page.keyboard.type(c.type);
+      if (c.ctrl) await ctrl(page, c.ctrl);
+      for (const key of c.keys) await page.keyboard.press(key);
+      sameText(await value(page), c.want, 'the text');
+      await resultIs(page, lunora.convert(c.want, 'cyr2lat'));
+    });
+  }
+
+  // Pastes, short and long, with line ends of both kinds, over selections.
+  const pastes = [
+    { why: 'short, with line ends', paste: 'п\r\nр\n', at: [3] },
+    { why: 'short, over a selection across blocks', paste: 'п', at: [7995, 8010] },
+    { why: 'long, over a selection across blocks', paste: `${'с\n'.repeat(3000)}т`, at: [7995, 8010] },
+    { why: 'long, at the end', paste: 'у'.repeat(5000), at: [two.length] },
+  ];
+  for (const c of pastes) {
+    test(`paste: ${c.why}`, async () => {
+      const page = await open();
+      await page.$eval('#input', (e, t) => { e.value = t; }, two);
+      await page.evaluate((t) => navigator.clipboard.writeText(t), c.paste);
+      await select(page, ...c.at);
+      await ctrl(page, 'KeyV');
+      await page.keyboard.press('KeyX');  // where the caret was left
+      const [start, end = start] = c.at;
+      const want = `${two.slice(0, start)}${c.paste.replace(/\r\n/g, '\n')}x${two.slice(end)}`;
+      sameText(await value(page), want, 'the text');
+      await resultIs(page, lunora.convert(want, 'cyr2lat'));
+      // Undo: the letter typed, then the paste.
+      await ctrl(page, 'KeyZ');
+      await ctrl(page, 'KeyZ');
+      sameText(await value(page), two, 'the text after undo');
+      await resultIs(page, lunora.convert(two, 'cyr2lat'));
+    });
+  }
+
+  // Copied across a block boundary: the text as shown, one line feed there.
+  for (const view of ['input', 'output']) {
+    test(`copy and cut of a selection across blocks: ${view}`, async () => {
+      const page = await open();
+      await page.$eval('#input', (e, t) => { e.value = t; e.dispatchEvent(new Event('input')); }, two);
+      const shown = view === 'input' ? two : lunora.convert(two, 'cyr2lat');
+      await resultIs(page, lunora.convert(two, 'cyr2lat'));
+      await page.evaluate((id, s, e) => {
+        const v = document.getElementById(id);
+        const range = document.createRange();
+        range.setStart(v.children[0].firstChild, s);
+        range.setEnd(v.children[1].firstChild, e);
+        v.focus();
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+      }, view, 7990, 10);
+      const end = shown.indexOf('\n') + 1 + 10;
+      await ctrl(page, 'KeyC');
+      sameText(await page.evaluate(() => navigator.clipboard.readText()), shown.slice(7990, end), 'the clipboard');
+      if (view === 'input') {
+        await ctrl(page, 'KeyX');
+        sameText(await value(page), two.slice(0, 7990) + two.slice(end), 'the text after a cut');
+      }
+    });
+  }
+});
+
+describe('files', { timeout: 60000 }, () => {
+  const text = 'Прывітанне, свет!\r\nЎ ёлцы — Іван.\n';
+  // Windows-1251 for the letters of `text`.
+  const cp1251 = (s) => Buffer.from([...s].map((ch) => {
+    const c = ch.codePointAt(0);
+    if (c >= 0x410 && c <= 0x44f) return c - 0x410 + 0xc0;
+    const other = { 0x401: 0xa8, 0x451: 0xb8, 0x406: 0xb2, 0x456: 0xb3, 0x40e: 0xa1, 0x45e: 0xa2, 0x2014: 0x97 };
+    if (c in other) return other[c];
+    assert.ok(c < 0x80, `no Windows-1251 byte for U+${c.toString(16)}`);
+    return c;
+  }));
+  const utf16be = (s) => Buffer.from(s, 'utf16le').swap16();
+  const cases = [
+    { why: 'UTF-8', bytes: Buffer.from(text, 'utf8') },
+    { why: 'UTF-8 with BOM', bytes: Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(text, 'utf8')]) },
+    { why: 'UTF-16LE with BOM', bytes: Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]) },
+    { why: 'UTF-16BE with BOM', bytes: Buffer.concat([Buffer.from([0xfe, 0xff]), utf16be(text)]) },
+    { why: 'Windows-1251 chosen from the list', bytes: cp1251(text), encoding: 'windows-1251' },
+    { why: 'Windows-1251 found not to be UTF-8', bytes: cp1251(text) },
+  ];
+  for (const [i, c] of cases.entries()) {
+    test(`open: ${c.why}`, async () => {
+      const path = join(tmp.dir, `open-${i}.txt`);
+      writeFileSync(path, c.bytes);
+      const page = await open();
+      if (c.encoding) await page.select('#encoding', c.encoding);
+      const chooser = await page.$('#file');
+      await chooser.uploadFile(path);
+      // A textarea holds line feeds only.
+      const shown = text.replace(/\r\n/g, '\n');
+      await page.waitForFunction((t) => document.getElementById('input').value === t, { timeout: 5000 }, shown)
+        .catch(async () => assert.equal(await page.$eval('#input', (e) => e.value), shown));
+      await resultIs(page, lunora.convert(shown, 'cyr2lat'));
+    });
+  }
+
+  // Each file read by its own bytes: a file found not to be UTF-8 leaves the
+  // choice on auto; a byte-order mark wins over any choice; a new choice
+  // reads the last file again, unless its text was edited since.
+  test('open: one file after another, the encoding by each file\'s bytes', async () => {
+    const shown = text.replace(/\r\n/g, '\n');
+    const mojibake = new TextDecoder('windows-1251').decode(Buffer.from(text, 'utf8')).replace(/\r\n/g, '\n');
+    const steps = [
+      { file: cases[5].bytes, want: shown, said: 'Windows-1251' },
+      { file: cases[0].bytes, want: shown, said: 'UTF-8' },
+      { file: cases[2].bytes, want: shown, said: 'UTF-16LE' },
+      { encoding: 'windows-1251', want: shown, said: 'UTF-16LE' },  // the last file again, its mark wins
+      { file: cases[0].bytes, want: mojibake, said: 'Windows-1251' },
+      { file: cases[1].bytes, want: shown, said: 'UTF-8' },
+      { file: cases[3].bytes, want: shown, said: 'UTF-16BE' },
+      { file: cases[0].bytes, want: mojibake },
+      { encoding: 'auto', want: shown, said: 'UTF-8' },
+    ];
+    const page = await open();
+    for (const [i, s] of steps.entries()) {
+      const what = `step ${i}${s.encoding ? `, ${s.encoding} chosen` : ''}`;
+      if (s.encoding) {
+        await page.select('#encoding', s.encoding);
+      } else {
+        const path = join(tmp.dir, `sequence-${i}.txt`);
+        writeFileSync(path, s.file);
+        await page.$eval('#status', (e) => { e.textContent = ''; });
+        await (await page.$('#file')).uploadFile(path);
+      }
+      await page.waitForFunction((t) => document.getElementById('input').value === t, { timeout: 5000 }, s.want)
+        .catch(async () => sameText(await page.$eval('#input', (e) => e.value), s.want, what));
+      if (s.said) assert.match(await page.$eval('#status', (e) => e.textContent), new RegExp(s.said), what);
+      await resultIs(page, lunora.convert(s.want, 'cyr2lat'));
+    }
+    assert.equal(await page.$eval('#encoding', (e) => e.value), 'auto');
+    // Once the text is edited, a new choice reads no file over the edits.
+    await page.focus('#input');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('End');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('дапісана');
+    const edited = shown + 'дапісана';
+    await page.waitForFunction((t) => document.getElementById('input').value === t, { timeout: 5000 }, edited);
+    await page.select('#encoding', 'windows-1251');
+    await wait(200);
+    sameText(await page.$eval('#input', (e) => e.value), edited, 'the edits after a new choice');
+  });
+
+  // Saved: the result in UTF-8, with the line ends of the file opened.
+  const lf = text.replace(/\r\n/g, '\n');
+  const crlf = lf.replace(/\n/g, '\r\n');
+  const saves = [
+    { why: 'typed text', text: lf, name: 'lunora-cyr2tra.txt' },
+    { why: 'a file with CR LF', text: crlf, file: 'Ліст.txt', name: 'Ліст-cyr2tra.txt' },
+  ];
+  for (const [i, c] of saves.entries()) {
+    test(`save: ${c.why}`, async () => {
+      const downloads = join(tmp.dir, `downloads-${i}`);
+      mkdirSync(downloads);
+      const page = await open('#conversion=cyr2tra');
+      const cdp = await page.createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      if (c.file) {
+        writeFileSync(join(tmp.dir, c.file), c.text);
+        await (await page.$('#file')).uploadFile(join(tmp.dir, c.file));
+      } else {
+        await typeInto(page, c.text);
+      }
+      await resultIs(page, lunora.convert(lf, 'cyr2tra'));
+      await page.click('#save');
+      const file = join(downloads, c.name);
+      for (let t = 0; t < 100 && !existsSync(file); t++) await wait(50);
+      assert.equal(readFileSync(file, 'utf8'), lunora.convert(c.text, 'cyr2tra'));
+    });
+  }
+});
+
+describe('a large text', { timeout: 120000 }, () => {
+  let big;
+  before(() => {
+    const corpus = makeCorpus(tmp.dir);
+    big = '';
+    while (big.length < 1 << 20) big += corpus;
+    big = big.slice(0, big.lastIndexOf('\n', 1 << 20) + 1);
+  });
+
+  test('a 1 MB paste converts, and typing after it stays responsive', async () => {
+    const page = await open();
+    await page.evaluate((t) => navigator.clipboard.writeText(t), big);
+    await page.focus('#input');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyV');
+    await page.keyboard.up('Control');
+    await resultIs(page, lunora.convert(big, 'cyr2lat'), 60000);
+    // A key's time: until the next frame after it, the page's conversion
+    // and the browser's layout included (a textarea took a second for each
+    // key here). Typed at the start, before the whole text; the bound is far
+    // above what it takes, for a loaded machine.
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    const keys = [];
+    for (const key of ['KeyA', 'KeyB', 'Enter', 'Backspace']) {
+      const start = Date.now();
+      await page.keyboard.press(key);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+      keys.push(Date.now() - start);
+    }
+    const typed = await page.$eval('#input', (e) => e.value);
+    sameText(typed.slice(0, 10), `ab${big.slice(0, 8)}`, 'the text typed at the start');
+    await resultIs(page, lunora.convert(typed, 'cyr2lat'), 30000);
+    console.log(`keys: ${keys.join(', ')} ms`);
+    assert.ok(Math.max(...keys) < 1000, `key presses took ${keys.join(', ')} ms`);
+  });
+
+  // While a text converts in slices the result shown is the old text's:
+  // Swap must not put it in the text.
+  test('while a text converts in slices, Swap, Copy and Save wait for its result', async () => {
+    const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
+    await typeInto(page, sample.cyr);
+    await resultIs(page, lunora.convert(sample.cyr, 'cyr2lat', { standard: true }));
+    const huge = big.repeat(4);
+    const during = await page.evaluate((t) => {
+      const input = document.getElementById('input');
+      input.value = t;
+      input.dispatchEvent(new Event('input'));
+      const buttons = ['swap', 'copy', 'save'].map((id) => document.getElementById(id));
+      const slices = !document.getElementById('progress').hidden;
+      const disabled = buttons.map((b) => b.disabled);
+      buttons[0].click();
+      return { slices, disabled, kept: input.value === t };
+    }, huge);
+    assert.ok(during.slices, 'the text converts in slices');
+    assert.deepEqual(during, { slices: true, disabled: [true, true, true], kept: true });
+    await page.waitForFunction(() => !document.getElementById('swap').disabled, { timeout: 60000 });
+    assert.equal(await page.$eval('#output', (e) => e.value.length), lunora.convert(huge, 'cyr2lat', { standard: true }).length);
+  });
+
+  test('the result of a text in slices is the whole text\'s', async () => {
+    // Slices end at line ends; the standard rules look across words.
+    const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
+    await page.$eval('#input', (e, t) => { e.value = t; e.dispatchEvent(new Event('input')); }, big);
+    await resultIs(page, lunora.convert(big, 'cyr2lat', { standard: true }), 60000);
+  });
+});
+
+describe('the browser\'s copies in and out of wasm memory', { timeout: 60000 }, () => {
+  // Without Node's Buffer: a loop in, a TextDecoder (or fromCharCode where
+  // it refuses) out.
+  const texts = ['\uFEFFбел', 'ле\uD800ля', '\uDC00мова\uDBFF', 'л\0я\r\n😀', 'x'.repeat(70000) + 'ля'];
+  test('they keep every unit: byte-order marks, lone surrogates, NULs', async () => {
+    const page = await open();
+    const got = await page.evaluate(async (list) => {
+      const engine = LunoraCore.connect(await WebAssembly.compile(await (await fetch('lunora.wasm')).arrayBuffer()));
+      return list.map((t) => engine.convert(t, 'cyr2lat'));
+    }, texts);
+    assert.deepEqual(got, texts.map((t) => lunora.convert(t, 'cyr2lat')));
+  });
+});
+
+describe('the address keeps the choice', { timeout: 60000 }, () => {
+  const fragments = [
+    { fragment: '#conversion=lat2cyr&rules=standard&classical=on', conversion: 'lat2cyr', options: { standard: true, classical: true } },
+    { fragment: '#conversion=cyr2lat&rules=standard&softness=off', conversion: 'cyr2lat', options: { standard: true, softness: false } },
+    { fragment: '#conversion=lat2tra&rules=basic', conversion: 'lat2tra', options: {} },
+  ];
+  for (const f of fragments) {
+    test(`a link opens the same view: ${f.fragment}`, async () => {
+      const page = await open(f.fragment);
+      const text = f.conversion === 'cyr2lat' ? sample.cyr : sample.lat;
+      await typeInto(page, text);
+      await resultIs(page, lunora.convert(text, f.conversion, f.options));
+    });
+  }
+
+  // A link followed in the open page: as on a fresh load, the options it
+  // does not name at their defaults, and the address as a fresh load writes
+  // it. Values in any case.
+  const follows = [
+    { from: '#conversion=lat2cyr&rules=standard&classical=on&lang=be', to: '#conversion=lat2cyr&rules=standard',
+      want: { conversion: 'lat2cyr', rules: 'standard', classical: false, lang: 'en' }, options: { standard: true } },
+    { from: '#conversion=cyr2lat&rules=standard&softness=off', to: '#conversion=LAT2CYR&rules=Standard&classical=ON',
+      want: { conversion: 'lat2cyr', rules: 'standard', classical: true }, options: { standard: true, classical: true } },
+    { from: '#conversion=lat2tra&rules=standard&classical=on', to: '#lang=BE-latn',
+      want: { conversion: 'cyr2lat', rules: 'basic', lang: 'be-Latn' }, options: {} },
+  ];
+  const state = (page) => page.evaluate(() => ({
+    conversion: document.querySelector('input[name=conversion]:checked').value,
+    rules: document.querySelector('input[name=rules]:checked').value,
+    softness: document.getElementById('softness').checked,
+    classical: document.getElementById('classical').checked,
+    lang: document.documentElement.lang,
+    hash: location.hash,
+  }));
+  for (const f of follows) {
+    test(`a link followed in the open page: ${f.from} to ${f.to}`, async () => {
+      let page = await open(f.to);
+      const fresh = await state(page);
+      for (const [k, v] of Object.entries(f.want)) assert.equal(fresh[k], v, `${k} on a fresh load`);
+      assert.deepEqual(current.errors, []);
+      await page.close();
+      page = await open(f.from);
+      await page.evaluate((h) => { location.hash = h; }, f.to);
+      await page.waitForFunction((h) => location.hash === h, { timeout: 5000 }, fresh.hash)
+        .catch(() => {});
+      assert.deepEqual(await state(page), fresh);
+      const text = f.want.conversion === 'cyr2lat' ? sample.cyr : sample.lat;
+      await typeInto(page, text);
+      await resultIs(page, lunora.convert(text, f.want.conversion, f.options));
+    });
+  }
+
+  test('choices made on the page survive a reload', async () => {
+    const page = await open();
+    await page.click('input[name=conversion][value=lat2cyr]');
+    await page.click('input[name=rules][value=standard]');
+    await page.click('#classical');
+    await page.select('#language', 'be-Latn');
+    const hash = await page.evaluate(() => location.hash);
+    await page.reload();
+    await page.waitForSelector(ready, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => location.hash), hash);
+    assert.equal(await page.$eval('input[name=conversion]:checked', (e) => e.value), 'lat2cyr');
+    assert.equal(await page.$eval('input[name=rules]:checked', (e) => e.value), 'standard');
+    assert.equal(await page.$eval('#classical', (e) => e.checked), true);
+    assert.equal(await page.$eval('html', (e) => e.lang), 'be-Latn');
+    await typeInto(page, sample.lat);
+    await resultIs(page, lunora.convert(sample.lat, 'lat2cyr', { standard: true, classical: true }));
+  });
+});
+
+describe('language, layout and keyboard', { timeout: 60000 }, () => {
+  const languages = [
+    { browser: ['be-BY', 'ru'], lang: 'be', legend: 'Пераўтварэнне' },
+    { browser: ['be-Latn', 'be'], lang: 'be-Latn', legend: null },  // the Cyrillic legend in lacinka
+    { browser: ['en-GB'], lang: 'en', legend: 'Conversion' },
+    { browser: ['pl', 'de'], lang: 'en', legend: 'Conversion' },
+    { browser: ['ru', 'be'], lang: 'be', legend: 'Пераўтварэнне' },
+  ];
+  for (const l of languages) {
+    test(`browser languages ${l.browser.join(', ')}: interface in ${l.lang}`, async () => {
+      const page = await open('', { languages: l.browser });
+      assert.equal(await page.$eval('html', (e) => e.lang), l.lang);
+      const legend = l.legend ?? lunora.convert('Пераўтварэнне', 'cyr2lat', { standard: true });
+      assert.equal(await page.$eval('#conversions legend', (e) => e.textContent), legend);
+    });
+  }
+
+  test('every control has a name a screen reader says', async () => {
+    const page = await open('#lang=en');
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const unnamed = [];
+    const walk = (node) => {
+      if (['textbox', 'button', 'radio', 'checkbox', 'combobox'].includes(node.role) && !node.name?.trim()) {
+        unnamed.push(node.role);
+      }
+      for (const child of node.children || []) walk(child);
+    };
+    walk(tree);
+    assert.deepEqual(unnamed, []);
+    const names = [];
+    const collect = (node) => { if (node.role === 'textbox') names.push(node.name); (node.children || []).forEach(collect); };
+    collect(tree);
+    assert.deepEqual(names, ['Text', 'Result']);
+  });
+
+  test('the keyboard alone: arrow keys change the conversion', async () => {
+    const page = await open();
+    await typeInto(page, sample.cyr);
+    await page.focus('input[name=conversion]:checked');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.$eval('input[name=conversion]:checked', (e) => e.value), 'lat2cyr');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.$eval('input[name=conversion]:checked', (e) => e.value), 'cyr2tra');
+    await resultIs(page, lunora.convert(sample.cyr, 'cyr2tra'));
+    // Tab reaches the result and the buttons.
+    const reached = new Set();
+    for (let i = 0; i < 20; i++) {
+      await page.keyboard.press('Tab');
+      reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.name));
+    }
+    for (const id of ['input', 'file', 'encoding', 'output', 'copy', 'save', 'language']) assert.ok(reached.has(id), `Tab reaches #${id}`);
+  });
+
+  test('phone width: nothing wider than the screen, the panes one above the other', async () => {
+    const page = await open();
+    await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
+    await typeInto(page, sample.cyr);
+    const layout = await page.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      return {
+        scrollWidth: document.documentElement.scrollWidth, width: innerWidth,
+        inputBottom: box('input').bottom, outputTop: box('output').top, outputRight: box('output').right,
+      };
+    });
+    assert.ok(layout.scrollWidth <= layout.width, `page ${layout.scrollWidth} px wide on a ${layout.width} px screen`);
+    assert.ok(layout.outputTop > layout.inputBottom, 'result below the text');
+    assert.ok(layout.outputRight <= layout.width);
+  });
+
+  test('a screenshot for the README', async () => {
+    const page = await open('#conversion=cyr2lat&rules=standard&softness=on&lang=en');
+    await page.setViewport({ width: 1000, height: 640 });
+    const text = 'Беларуская мова — адна з усходнеславянскіх моў.\nСнег ляжыць на полі, і ўсё навокал бялюткае.';
+    await typeInto(page, text);
+    await resultIs(page, lunora.convert(text, 'cyr2lat', { standard: true }));
+    const dir = process.env.LUNORA_SCREENSHOTS || join(wasmBuild, 'screenshots');
+    mkdirSync(dir, { recursive: true });
+    await page.screenshot({ path: join(dir, 'web.png') });
+    assert.ok(readFileSync(join(dir, 'web.png')).length > 1000);
+  });
+});
+
+describe('offline from file://', { timeout: 60000 }, () => {
+  test('the page opened as a file converts, reading only its own files', async () => {
+    current = await openPage(chromium.browser, fileUrl(site));
+    const page = current.page;
+    await page.goto(`${fileUrl(join(site, 'index.html'))}#conversion=lat2cyr`);
+    await page.waitForSelector(ready, { timeout: 10000 });
+    await typeInto(page, sample.lat);
+    await resultIs(page, lunora.convert(sample.lat, 'lat2cyr'));
+    for (const url of current.requests) assert.ok(url.startsWith(fileUrl(site)), url);
+  });
+});

@@ -1,0 +1,371 @@
+// The page: converts the input as it changes, in slices on large texts so
+// that typing stays responsive; keeps the choices in the address's fragment.
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const input = LunoraText.editable($('input'));
+  const output = LunoraText.readOnly($('output'));
+  const progress = $('progress');
+  const status = $('status');
+  const swap = $('swap');
+
+  // A text converts slice by slice; after BUDGET milliseconds of slices the
+  // browser handles input and paints before the next ones. A megabyte
+  // takes one go on a desktop, several on a slow phone.
+  const SLICE = 1 << 16;
+  const BUDGET = 30;
+  // Past this, the progress bar shows.
+  const LARGE = 1 << 19;
+  const REVERSE = { cyr2lat: 'lat2cyr', lat2cyr: 'cyr2lat' };
+
+  let engine = null;
+  let lang = 'en';
+  let strings = STRINGS.en;
+  let languageChosen = false;  // by the user, so kept in the fragment
+  let job = 0;
+  let fileName = null;
+  // The text holds line feeds only; a result is saved with the line ends of
+  // the file last opened.
+  let lineEnd = '\n';
+  let result = '';  // the converted text the result view shows
+  // Whether `result` is of the text and choices as they are now: not while
+  // the engine loads, a text converts in slices, or after a failure.
+  let current = false;
+  let lastFile = null;  // { bytes, name, shown }: read again when the encoding changes, if not edited since
+
+  // Choices.
+
+  function choice() {
+    const conversion = document.querySelector('input[name=conversion]:checked').value;
+    const standard = conversion !== 'cyr2tra' &&
+      document.querySelector('input[name=rules]:checked').value === 'standard';
+    return {
+      conversion,
+      options: { standard, softness: $('softness').checked, classical: $('classical').checked },
+    };
+  }
+
+  // Shows only the options that apply to the conversion and rule set.
+  function showOptions() {
+    const { conversion, options } = choice();
+    const hasRules = conversion !== 'cyr2tra';
+    for (const radio of document.querySelectorAll('input[name=rules]')) radio.disabled = !hasRules;
+    $('no-rules').hidden = hasRules;
+    $('softness-option').hidden = !(options.standard && conversion === 'cyr2lat');
+    $('classical-option').hidden = !(options.standard && conversion !== 'cyr2lat');
+    swap.title = REVERSE[conversion] ? '' : strings.swapNone;
+    showActions();
+  }
+
+  // Swap, Copy and Save act on a current result only.
+  function showActions() {
+    swap.disabled = !current || !REVERSE[choice().conversion];
+    $('copy').disabled = !current;
+    $('save').disabled = !current;
+  }
+
+  function writeFragment() {
+    const { conversion, options } = choice();
+    const p = new URLSearchParams();
+    p.set('conversion', conversion);
+    if (conversion !== 'cyr2tra') p.set('rules', options.standard ? 'standard' : 'basic');
+    if (options.standard && conversion === 'cyr2lat') p.set('softness', options.softness ? 'on' : 'off');
+    if (options.standard && conversion !== 'cyr2lat') p.set('classical', options.classical ? 'on' : 'off');
+    if (languageChosen) p.set('lang', lang);
+    history.replaceState(null, '', `#${p}`);
+  }
+
+  // Applies the fragment as a fresh load does: what it does not name (or
+  // names wrongly) takes the page's default.
+  function readFragment() {
+    const p = new URLSearchParams(location.hash.slice(1));
+    const get = (name) => (p.get(name) || '').toLowerCase();
+    for (const name of ['conversion', 'rules']) {
+      const radios = [...document.querySelectorAll(`input[name=${name}]`)];
+      (radios.find((r) => r.value === get(name)) || radios.find((r) => r.defaultChecked)).checked = true;
+    }
+    for (const [id, on] of [['softness', get('softness') !== 'off'], ['classical', get('classical') === 'on']]) {
+      $(id).checked = p.has(id) ? on : $(id).defaultChecked;
+    }
+    const l = ['en', 'be', 'be-Latn'].find((x) => x.toLowerCase() === get('lang'));
+    languageChosen = l !== undefined;
+    lang = l || browserLanguage();
+  }
+
+  // Interface language.
+
+  // The browser's first language that the page speaks: Belarusian in its
+  // Latin script when the tag says so, else in Cyrillic; else English.
+  function browserLanguage() {
+    for (const tag of navigator.languages || [navigator.language || 'en']) {
+      const t = tag.toLowerCase();
+      if (t === 'be' || t.startsWith('be-')) return /-latn\b/.test(t) ? 'be-Latn' : 'be';
+      if (t === 'en' || t.startsWith('en-')) return 'en';
+    }
+    return 'en';
+  }
+
+  function applyLanguage() {
+    if (lang === 'be-Latn') {
+      strings = engine ? lacinkaStrings((s) => engine.convert(s, 'cyr2lat', { standard: true })) : STRINGS.be;
+    } else {
+      strings = STRINGS[lang];
+    }
+    document.documentElement.lang = lang;
+    $('language').value = lang;
+    for (const el of document.querySelectorAll('[data-t]')) el.textContent = strings[el.dataset.t];
+    for (const el of document.querySelectorAll('[data-t-placeholder]')) el.setAttribute('aria-placeholder', strings[el.dataset.tPlaceholder]);
+    for (const el of document.querySelectorAll('[data-t-aria]')) el.setAttribute('aria-label', strings[el.dataset.tAria]);
+    showOptions();
+    showCount(input.value, $('input-count'));
+    showCount(result, $('output-count'));
+  }
+
+  function format(template, values) {
+    return template.replace(/\{(\w+)\}/g, (_, k) => values[k]);
+  }
+
+  // Characters as a reader counts them: a surrogate pair is one.
+  function countCharacters(s) {
+    let n = s.length;
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      if (c >= 0xd800 && c < 0xdc00 && i + 1 < s.length) {
+        const d = s.charCodeAt(i + 1);
+        if (d >= 0xdc00 && d < 0xe000) { n--; i++; }
+      }
+    }
+    return n;
+  }
+
+  function showCount(text, counter) {
+    const n = countCharacters(text);
+    const forms = strings.characters;
+    const form = new Intl.PluralRules(lang === 'en' ? 'en' : 'be').select(n);
+    counter.textContent = format(forms[form] || forms.other, { n: n.toLocaleString(lang) });
+  }
+
+  function say(message, kind = '') {
+    status.textContent = message;
+    status.dataset.kind = kind;
+  }
+
+  // Conversion.
+
+  function setOutput(text) {
+    output.value = text;
+    result = text;
+    showCount(result, $('output-count'));
+  }
+
+  // Select all, within the result only.
+  function selectResult(e) {
+    if ((e.ctrlKey || e.metaKey) && !e.altKey && (e.key.toLowerCase() === 'a' || e.code === 'KeyA')) {
+      e.preventDefault();
+      const range = document.createRange();
+      range.selectNodeContents(output);
+      const selection = getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+    }
+  }
+
+  const yieldToBrowser = (typeof scheduler !== 'undefined' && scheduler.yield)
+    ? () => scheduler.yield()
+    : () => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(null);
+    });
+
+  // Converts the input; a newer call abandons an older one between slices.
+  async function refresh() {
+    const id = ++job;
+    current = false;
+    showActions();
+    const text = input.value;
+    input.toggleAttribute('data-empty', text === '');
+    showCount(text, $('input-count'));
+    if (!engine) return;
+    const { conversion, options } = choice();
+    progress.hidden = text.length <= LARGE;
+    try {
+      const parts = [];
+      let pos = 0;
+      let since = performance.now();
+      while (pos < text.length) {
+        const end = LunoraCore.pieceEnd(text, pos, SLICE);
+        parts.push(engine.convert(text.slice(pos, end), conversion, options));
+        pos = end;
+        if (pos < text.length && performance.now() - since > BUDGET) {
+          progress.value = pos / text.length;
+          await yieldToBrowser();
+          if (id !== job) return;
+          since = performance.now();
+        }
+      }
+      setOutput(parts.join(''));
+      current = true;
+      showActions();
+      performance.mark('lunora:result');  // read by the page's benchmark
+      if (status.dataset.kind === 'error') say('');
+    } catch (e) {
+      if (id !== job) return;
+      setOutput('');
+      say(e instanceof RangeError ? strings.tooLarge : String(e), 'error');
+    } finally {
+      if (id === job) progress.hidden = true;
+    }
+  }
+
+  function choicesChanged() {
+    showOptions();
+    writeFragment();
+    refresh();
+  }
+
+  // Buttons and files.
+
+  function swapSides() {
+    const reverse = REVERSE[choice().conversion];
+    if (!reverse || !current) return;
+    input.value = result;
+    document.querySelector(`input[name=conversion][value=${reverse}]`).checked = true;
+    choicesChanged();
+  }
+
+  async function copyResult() {
+    if (!current) return;
+    try {
+      await navigator.clipboard.writeText(result);
+      say(strings.copied);
+    } catch (e) {
+      // Without the asynchronous clipboard (an old browser, a denied
+      // permission), the selection and the copy command still work.
+      output.focus();
+      selectResult({ ctrlKey: true, key: 'a', preventDefault() {} });
+      say(document.execCommand('copy') ? strings.copied : strings.copyFailed);
+    }
+  }
+
+  function saveResult() {
+    if (!current) return;
+    const base = fileName ? fileName.replace(/\.[^.]*$/, '') : 'lunora';
+    const link = document.createElement('a');
+    const text = lineEnd === '\n' ? result : result.replace(/\n/g, lineEnd);
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+    link.download = `${base}-${choice().conversion}.txt`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // A file's text: by its byte-order mark whatever the choice, else as
+  // chosen; on auto, UTF-8, and a file that is not UTF-8 is most likely an
+  // old Windows-1251 one. The choice stays auto for the next file.
+  function decode(bytes, encoding, name) {
+    if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return { text: new TextDecoder('utf-8').decode(bytes), used: 'UTF-8' };
+    if (bytes[0] === 0xff && bytes[1] === 0xfe) return { text: new TextDecoder('utf-16le').decode(bytes), used: 'UTF-16LE' };
+    if (bytes[0] === 0xfe && bytes[1] === 0xff) return { text: new TextDecoder('utf-16be').decode(bytes), used: 'UTF-16BE' };
+    if (encoding === 'windows-1251') return { text: new TextDecoder('windows-1251').decode(bytes), used: 'Windows-1251' };
+    try {
+      return { text: new TextDecoder('utf-8', { fatal: true }).decode(bytes), used: 'UTF-8' };
+    } catch (e) {
+      return { text: new TextDecoder('windows-1251').decode(bytes), used: 'Windows-1251', note: format(strings.notUtf8, { name }) };
+    }
+  }
+
+  function readFile(file) {
+    const { bytes, name } = file;
+    const { text, used, note } = decode(bytes, $('encoding').value, name);
+    fileName = name;
+    lineEnd = text.includes('\r\n') ? '\r\n' : '\n';
+    input.value = text;
+    file.shown = input.value;
+    say(note || format(strings.opened, { name, encoding: used }));
+    refresh();
+  }
+
+  async function openFile() {
+    const file = $('file').files[0];
+    if (!file) return;
+    try {
+      lastFile = { bytes: new Uint8Array(await file.arrayBuffer()), name: file.name };
+      readFile(lastFile);
+    } catch (e) {
+      say(format(strings.openFailed, { name: file.name }), 'error');
+    }
+    $('file').value = '';  // the same file may be opened again
+  }
+
+  // The engine: lunora.wasm beside the page, or its copy inside a script
+  // where the page is a file (neither fetch nor XHR may read a file there).
+  async function loadEngine() {
+    let module = null;
+    if (location.protocol !== 'file:') {
+      try {
+        const response = await fetch('lunora.wasm');
+        if (response.ok) module = await WebAssembly.compile(await response.arrayBuffer());
+      } catch (e) { /* fall back to the embedded copy */ }
+    }
+    if (!module) {
+      await new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'lunora-wasm.js';
+        script.onload = resolve;
+        script.onerror = reject;
+        document.head.append(script);
+      });
+      const binary = atob(self.LUNORA_WASM_BASE64);
+      const bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      module = await WebAssembly.compile(bytes);
+    }
+    return LunoraCore.connect(module);
+  }
+
+  async function start() {
+    readFragment();
+    applyLanguage();
+    input.addEventListener('input', refresh);
+    $('input-label').addEventListener('click', () => input.focus());
+    $('choices').addEventListener('change', choicesChanged);
+    $('language').addEventListener('change', () => {
+      lang = $('language').value;
+      languageChosen = true;
+      applyLanguage();
+      writeFragment();
+    });
+    // A link followed in the open page: as a fresh load, the address then
+    // rewritten to what the page shows.
+    window.addEventListener('hashchange', () => {
+      readFragment();
+      applyLanguage();
+      writeFragment();
+      refresh();
+    });
+    swap.addEventListener('click', swapSides);
+    $('copy').addEventListener('click', copyResult);
+    $('save').addEventListener('click', saveResult);
+    $('file').addEventListener('change', openFile);
+    // A new choice reads the last file again, unless its text has been edited since.
+    $('encoding').addEventListener('change', () => {
+      if (lastFile && input.value === lastFile.shown) readFile(lastFile);
+    });
+    output.addEventListener('keydown', selectResult);
+    try {
+      engine = await loadEngine();
+    } catch (e) {
+      say(strings.noEngine, 'error');
+      return;
+    }
+    applyLanguage();  // the lacinka interface needs the engine
+    writeFragment();
+    document.body.dataset.ready = 'true';
+    refresh();
+  }
+
+  start();
+})();

@@ -1,0 +1,36 @@
+// Types of the lunora module: Belarusian text between Cyrillic, lacinka and
+// an ASCII transliteration.
+
+/** The four conversions; names are accepted in any case. */
+export type Conversion = 'cyr2lat' | 'lat2cyr' | 'cyr2tra' | 'lat2tra';
+
+/** Which rules a conversion follows. */
+export interface RuleSet {
+  /** Standard lacinka instead of Lunora's basic rules (Cyr2Lat, Lat2Cyr, Lat2Tra). Default false. */
+  standard?: boolean;
+  /** Standard Cyr2Lat marks transit softness: снег → śnieh. Default true. */
+  softness?: boolean;
+  /** Standard Lat2Cyr writes classical Cyrillic: śnieh → сьнег. Default false. */
+  classical?: boolean;
+}
+
+/**
+ * Loads the engine, by default lunora.wasm beside the module. `source` may be
+ * its URL, its bytes, a fetch Response or a compiled WebAssembly.Module.
+ */
+export function init(source?: string | URL | BufferSource | Response | WebAssembly.Module): Promise<void>;
+
+/**
+ * Converts `text` (UTF-16, any length memory allows). A NUL is kept and each
+ * run between NULs converts on its own. Throws RangeError when memory cannot
+ * hold the result, TypeError on an unknown conversion, Error before init().
+ */
+export function convert(text: string, conversion: Conversion | string, options?: RuleSet): string;
+
+export function cyr2lat(text: string, options?: RuleSet): string;
+export function lat2cyr(text: string, options?: RuleSet): string;
+export function cyr2tra(text: string, options?: RuleSet): string;
+export function lat2tra(text: string, options?: RuleSet): string;
+
+/** The conversions' names. */
+export const conversions: readonly Conversion[];

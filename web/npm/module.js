@@ -1,0 +1,46 @@
+// The npm module's own part, after lunora-core.js in the built lunora.js:
+// loading lunora.wasm in Node, browsers and bundlers, and the exports.
+
+let engine = null;
+
+async function compile(source) {
+  if (source instanceof WebAssembly.Module) return source;
+  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) return WebAssembly.compile(source);
+  if (typeof Response !== 'undefined' && source instanceof Response) return compileResponse(source);
+  const url = source === undefined ? new URL('./lunora.wasm', import.meta.url) : new URL(source, import.meta.url);
+  if (url.protocol === 'file:' && typeof process !== 'undefined' && process.versions && process.versions.node) {
+    const { readFile } = await import('node:fs/promises');
+    return WebAssembly.compile(await readFile(url));
+  }
+  return compileResponse(await fetch(url));
+}
+
+async function compileResponse(response) {
+  if (!response.ok) throw new Error(`lunora: cannot load ${response.url}: ${response.status}`);
+  // Streaming compilation needs the application/wasm type, which not every
+  // server sends.
+  if (WebAssembly.compileStreaming && response.headers.get('content-type') === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+/**
+ * Loads the engine: lunora.wasm beside this module, or `source` (a URL, the
+ * file's bytes, a fetch Response or a compiled WebAssembly.Module).
+ */
+export async function init(source) {
+  if (engine === null || source !== undefined) engine = LunoraCore.connect(await compile(source));
+}
+
+/** Converts `text` ("cyr2lat", "lat2cyr", "cyr2tra" or "lat2tra"); call init() first. */
+export function convert(text, conversion, options) {
+  if (engine === null) throw new Error('lunora: call and await init() before convert()');
+  return engine.convert(text, conversion, options);
+}
+
+export const cyr2lat = (text, options) => convert(text, 'cyr2lat', options);
+export const lat2cyr = (text, options) => convert(text, 'lat2cyr', options);
+export const cyr2tra = (text, options) => convert(text, 'cyr2tra', options);
+export const lat2tra = (text, options) => convert(text, 'lat2tra', options);
+export const conversions = LunoraCore.conversions;

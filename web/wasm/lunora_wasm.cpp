@@ -1,0 +1,124 @@
+// The engine for JavaScript: a text of UTF-16 units written into wasm memory,
+// converted as the command line converts it, the result left in wasm memory.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "TextConverter.h"
+
+namespace {
+
+// Pieces of this many units keep the converter's own working text small and
+// in cache, as the command line's do.
+constexpr size_t kPiece = size_t{1} << 15;
+
+TextConverter* converter;
+char16_t* input;  // room for inputRoom units
+size_t inputRoom;
+char16_t* output;  // room for outputRoom units, outputLength of them converted
+size_t outputRoom;
+size_t outputLength;
+
+// Grows `buffer` to at least `units`, keeping its contents when `keep`;
+// false when memory cannot grow so far.
+bool Reserve(char16_t*& buffer, size_t& room, size_t units, bool keep) {
+    if (units <= room) return true;
+    if (!keep) {
+        std::free(buffer);
+        buffer = nullptr;
+        room = 0;
+    }
+    // Half again as much, so that a growing result is copied a few times
+    // only; just enough when the margin is what does not fit.
+    for (size_t want : {units + units / 2, units}) {
+        if (want > SIZE_MAX / sizeof(char16_t)) continue;
+        if (void* p = std::realloc(buffer, want * sizeof(char16_t))) {
+            buffer = static_cast<char16_t*>(p);
+            room = want;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The converter's working text grows to a piece's result inside the engine,
+// where a failed allocation would stop the module; see first that it fits.
+bool EngineRoomFor(size_t units, uint32_t growth) {
+    if (units < kPiece * 4) return true;
+    void* probe = std::malloc((size_t{growth} * units + 1) * sizeof(char16_t) * 2);
+    std::free(probe);
+    return probe != nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Room for a text of `units` units; null when memory cannot grow so far.
+char16_t* lunora_input(uint32_t units) {
+    if (converter == nullptr) converter = new (std::nothrow) TextConverter();
+    if (converter == nullptr) return nullptr;
+    return Reserve(input, inputRoom, size_t{units} + 1, false) ? input : nullptr;
+}
+
+// Converts the `units` units at lunora_input's buffer by `conversion` (the
+// engine's Conversion values) with the rule set in `rules` (1 standard,
+// 2 transit softness, 4 classical Cyrillic). A NUL is kept and each run
+// between NULs converts on its own. Returns the result's length, its units
+// at lunora_output(); -1 when memory cannot hold the result.
+int32_t lunora_convert(uint32_t conversion, uint32_t rules, uint32_t units) {
+    if (conversion > 3 || converter == nullptr || units >= inputRoom) return -1;
+    if (units > INT32_MAX / Growth(Conversion::Lat2Tra)) return -1;
+    const Conversion c = static_cast<Conversion>(conversion);
+    const uint32_t growth = Growth(c);
+    RuleSet set;
+    set.standard = (rules & 1) != 0;
+    set.softness = (rules & 2) != 0;
+    set.classical = (rules & 4) != 0;
+
+    const std::u16string_view all(input, units);
+    outputLength = 0;
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t runEnd = all.find(u'\0', pos);
+        if (runEnd == std::u16string_view::npos) runEnd = all.size();
+        while (pos < runEnd) {
+            const size_t n = PieceEnd(all.substr(pos, runEnd - pos), kPiece);
+            const size_t room = size_t{growth} * n + 1;
+            if (room > UINT32_MAX || !Reserve(output, outputRoom, outputLength + room, true) ||
+                !EngineRoomFor(n, growth)) {
+                return -1;
+            }
+            char16_t* piece = output + outputLength;
+            std::memcpy(piece, input + pos, n * sizeof(char16_t));
+            piece[n] = u'\0';
+            outputLength += Convert(*converter, c, piece, static_cast<uint32_t>(room), set);
+            pos += n;
+        }
+        if (runEnd < all.size()) {
+            if (!Reserve(output, outputRoom, outputLength + 1, true)) return -1;
+            output[outputLength++] = u'\0';
+            pos = runEnd + 1;
+        }
+    }
+    return static_cast<int32_t>(outputLength);
+}
+
+char16_t* lunora_output() { return output; }
+
+// Gives back the buffers after a large text, so that the next one can use
+// the same memory (wasm memory grows but never shrinks).
+void lunora_release() {
+    std::free(input);
+    std::free(output);
+    input = output = nullptr;
+    inputRoom = outputRoom = outputLength = 0;
+    if (converter != nullptr) {
+        converter->work.clear();
+        converter->work.shrink_to_fit();
+    }
+}
+
+}  // extern "C"
