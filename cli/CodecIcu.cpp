@@ -2,12 +2,15 @@
 // KOI8-R and whatever else ICU knows, by its names and aliases.
 #include "Codec.h"
 
+#include "Utf8.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -118,10 +121,18 @@ const char* EncodingsNote() {
            "windows-1251, koi8-r, iso-8859-5, utf-16le, utf-16be, utf-16...";
 }
 
+// UTF-8 takes the AVX2 codec where the processor has it, ICU's otherwise
+// and for whatever the fast one does not take.
+bool FastUtf8() {
+    static const bool fast = Utf8Avx2Supported() && std::getenv("LUNORA_ICU_UTF8") == nullptr;
+    return fast;
+}
+
 struct Decoder::State {
     UConverter* c = nullptr;
     Callback cb;
     bool utf8 = false;
+    bool fast = FastUtf8();
 };
 
 Decoder::Decoder(const Encoding& encoding) : state_(new State) {
@@ -140,6 +151,16 @@ bool Decoder::Decode(const char* bytes, size_t n, bool last, bool replace, std::
     state_->cb.count = 0;
     const size_t start = out.size();
     UErrorCode err = U_ZERO_ERROR;
+    if (state_->utf8 && state_->fast && ucnv_toUCountPending(state_->c, &err) == 0 && U_SUCCESS(err)) {
+        bool ok = false;
+        Overwrite(out, start + n + kUtf8FastSlack, [&](char16_t* p) {
+            size_t length = 0;
+            ok = DecodeUtf8Avx2(bytes, n, p + start, length);
+            return ok ? start + length : start;
+        });
+        if (ok) return true;
+    }
+    err = U_ZERO_ERROR;
     // Whole well-formed UTF-8 with nothing pending: ICU's string decoder is
     // twice as fast as the converter. Anything else (a bad byte, a sequence
     // cut at the end) goes to the converter, which names and keeps it.
@@ -183,6 +204,7 @@ struct Encoder::State {
     Callback cb;
     int maxBytes = 4;
     bool utf8 = false;
+    bool fast = FastUtf8();
 };
 
 Encoder::Encoder(const Encoding& encoding) : state_(new State) {
@@ -209,6 +231,16 @@ bool Encoder::Encode(const char16_t* units, size_t n, bool replace, std::string&
     state_->cb.count = 0;
     const size_t start = out.size();
     UErrorCode err = U_ZERO_ERROR;
+    if (state_->utf8 && state_->fast && ucnv_fromUCountPending(state_->c, &err) == 0 && U_SUCCESS(err)) {
+        bool ok = false;
+        Overwrite(out, start + 3 * n + kUtf8FastSlack, [&](char* p) {
+            size_t length = 0;
+            ok = EncodeUtf8Avx2(units, n, p + start, length);
+            return ok ? start + length : start;
+        });
+        if (ok) return true;
+    }
+    err = U_ZERO_ERROR;
     const size_t room = (n + 10) * static_cast<size_t>(state_->maxBytes);
     // As for decoding: the string encoder where nothing is pending and no
     // unit is a lone surrogate, the converter for the rest.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -18,6 +19,25 @@ const std::pair<const char*, Conversion> kNames[] = {
 // Pieces of about this many units keep the converter's memory small and in
 // cache.
 constexpr size_t kPiece = size_t{1} << 15;
+
+// The first NUL from `pos`, or npos: four units at a time, each word
+// tested for a zero unit at once.
+size_t FindNul(std::u16string_view text, size_t pos) {
+    constexpr uint64_t kLow = 0x0001000100010001, kHigh = 0x8000800080008000;
+    const char16_t* p = text.data();
+    const size_t n = text.size();
+    for (; pos + 16 <= n; pos += 16) {
+        uint64_t w[4];
+        std::memcpy(w, p + pos, sizeof w);
+        uint64_t zero = 0;
+        for (const uint64_t x : w) zero |= (x - kLow) & ~x & kHigh;
+        if (zero != 0) break;
+    }
+    for (; pos < n; ++pos) {
+        if (p[pos] == u'\0') return pos;
+    }
+    return std::u16string_view::npos;
+}
 
 }  // namespace
 
@@ -40,17 +60,18 @@ bool ConvertText(TextConverter& tc, Conversion conversion, std::u16string_view t
                  bool mayHaveNul, const RuleSet& rules) {
     static const char16_t kNul = u'\0';
     const std::u16string_view all = text;
-    std::u16string buffer;
+    std::u16string buffer;  // grows, never shrinks: no piece pays for zeroing it
     size_t pos = 0;
     while (pos < all.size()) {
-        size_t runEnd = mayHaveNul ? all.find(u'\0', pos) : std::u16string_view::npos;
+        size_t runEnd = mayHaveNul ? FindNul(all, pos) : std::u16string_view::npos;
         if (runEnd == std::u16string_view::npos) runEnd = all.size();
         while (pos < runEnd) {
             const size_t n = PieceEnd(all.substr(pos, runEnd - pos), kPiece);
-            buffer.assign(all.substr(pos, n));
-            buffer.resize(size_t{Growth(conversion)} * n + 1);
+            const size_t room = size_t{Growth(conversion)} * n + 1;
+            if (buffer.size() < room) buffer.resize(room);
+            std::copy(all.begin() + pos, all.begin() + pos + n, buffer.begin());
             buffer[n] = u'\0';
-            const size_t m = Convert(tc, conversion, buffer.data(), static_cast<uint32_t>(buffer.size()), rules);
+            const size_t m = Convert(tc, conversion, buffer.data(), static_cast<uint32_t>(room), rules);
             if (!emit(buffer.data(), m)) return false;
             pos += n;
         }

@@ -265,7 +265,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     // Checking UTF-8 needs no decoding, only where it is not well-formed
     // does the decoder find and name the fault.
     if (!convert && p.bytes != nullptr && from_.utf8 && p.size <= MaxRunLength() && IsValidUtf8(p.bytes, p.size)) {
-        p.lines = static_cast<uint64_t>(std::count(p.bytes, p.bytes + p.size, '\n'));
+        p.lines = CountLineFeeds(p.bytes, p.size);
         return;
     }
     if (p.bytes != nullptr) {
@@ -283,7 +283,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
                     p.hint = "try -f cp1251";
             }
         } else {
-            p.lines = static_cast<uint64_t>(std::count(p.bytes, p.bytes + p.size, '\n'));
+            p.lines = CountLineFeeds(p.bytes, p.size);
         }
         text = w.text;
     } else {

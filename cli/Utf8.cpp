@@ -98,3 +98,8 @@ bool IsValidUtf8(const char* bytes, size_t size) {
     static const bool avx2 = Utf8Avx2Supported();
     return avx2 ? IsValidUtf8Avx2(bytes, size) : IsValidUtf8Scalar(bytes, size);
 }
+
+size_t CountLineFeeds(const char* bytes, size_t size) {
+    static const bool avx2 = Utf8Avx2Supported();
+    return avx2 ? CountLineFeedsAvx2(bytes, size) : static_cast<size_t>(std::count(bytes, bytes + size, '\n'));
+}

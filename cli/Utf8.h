@@ -22,3 +22,17 @@ bool IsValidUtf8(const char* bytes, size_t size);
 bool IsValidUtf8Scalar(const char* bytes, size_t size);
 bool IsValidUtf8Avx2(const char* bytes, size_t size);  // only where Utf8Avx2Supported()
 bool Utf8Avx2Supported();
+
+// How many bytes of `bytes` are line feeds.
+size_t CountLineFeeds(const char* bytes, size_t size);
+size_t CountLineFeedsAvx2(const char* bytes, size_t size);  // only where Utf8Avx2Supported()
+
+// The UTF-8 codec's fast path on AVX2 (only where Utf8Avx2Supported()), for
+// whole texts: false where it meets anything it does not take (an
+// ill-formed sequence, a character cut short at the end, a lone
+// surrogate), which the platform's codec then decodes or names.
+// `out` has room for n + kUtf8FastSlack units.
+bool DecodeUtf8Avx2(const char* bytes, size_t n, char16_t* out, size_t& produced);
+// `out` has room for 3 * n + kUtf8FastSlack bytes.
+bool EncodeUtf8Avx2(const char16_t* units, size_t n, char* out, size_t& produced);
+constexpr size_t kUtf8FastSlack = 32;

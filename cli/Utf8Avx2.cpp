@@ -1,9 +1,11 @@
-// The UTF-8 check on AVX2, 32 bytes a step: each byte's class from
+// UTF-8 on AVX2. The check, 32 bytes a step: each byte's class from
 // three 16-entry tables (the high nibble of the byte before, its low
 // nibble, the high nibble of the byte itself) names every way a pair of
 // bytes can be ill-formed; three- and four-byte sequences are checked by
 // where their continuation bytes must be (after Keiser and Lemire,
 // "Validating UTF-8 in less than one instruction per byte", 2021).
+// The codec: runs of one- and two-byte characters (ASCII, Cyrillic, the
+// Latin letters of lacinka) a block at a time, every other character alone.
 #include "Utf8.h"
 
 #include <cstdint>
@@ -94,7 +96,210 @@ struct Checker {
     }
 };
 
+// Shuffles by an 8-bit mask. `slots`: of 8 slots of 16 bits, the kept
+// ones packed left (the decoder's units). `bytes`: of 8 units as byte
+// pairs, each unit's first byte and, where its bit is set, its second (the
+// encoder's one- and two-byte characters).
+struct PackTables {
+    uint8_t slots[256][16];
+    uint8_t slotCount[256];
+    uint8_t bytes[256][16];
+    uint8_t byteCount[256];
+};
+constexpr PackTables MakePackTables() {
+    PackTables p{};
+    for (int m = 0; m < 256; ++m) {
+        int k = 0, b = 0;
+        for (int slot = 0; slot < 8; ++slot) {
+            if (m & (1 << slot)) {
+                p.slots[m][k++] = static_cast<uint8_t>(2 * slot);
+                p.slots[m][k++] = static_cast<uint8_t>(2 * slot + 1);
+            }
+            p.bytes[m][b++] = static_cast<uint8_t>(2 * slot);
+            if (m & (1 << slot)) p.bytes[m][b++] = static_cast<uint8_t>(2 * slot + 1);
+        }
+        for (int i = k; i < 16; ++i) p.slots[m][i] = 0x80;
+        p.slotCount[m] = static_cast<uint8_t>(k / 2);
+        p.byteCount[m] = static_cast<uint8_t>(b);
+    }
+    return p;
+}
+constexpr PackTables kPackTables = MakePackTables();
+
+__m256i Rows(const uint8_t (*table)[16], uint32_t low, uint32_t high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table[low]))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(table[high])), 1);
+}
+
+// One character of any length, checked; false where it is ill-formed or cut short.
+bool DecodeOne(const uint8_t*& p, const uint8_t* end, char16_t*& out) {
+    const uint32_t b = *p;
+    if (b < 0x80) {
+        *out++ = static_cast<char16_t>(b);
+        ++p;
+        return true;
+    }
+    size_t length;
+    uint32_t c, least;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2, c = b & 0x1F, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3, c = b & 0x0F, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4, c = b & 0x07, least = 0x10000;
+    } else {
+        return false;
+    }
+    if (static_cast<size_t>(end - p) < length) return false;
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return false;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        *out++ = static_cast<char16_t>(c);
+    }
+    p += length;
+    return true;
+}
+
+// One character (a unit or a surrogate pair); false for a lone surrogate.
+bool EncodeOne(const char16_t*& u, const char16_t* end, char*& out) {
+    uint32_t c = *u;
+    auto put = [&](uint32_t byte) { *out++ = static_cast<char>(byte); };
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+        put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+    } else {
+        if (c > 0xDBFF || end - u < 2 || u[1] < 0xDC00 || u[1] > 0xDFFF) return false;
+        c = 0x10000 + ((c - 0xD800) << 10) + (u[1] - 0xDC00);
+        put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+        ++u;
+    }
+    ++u;
+    return true;
+}
+
+// 16 bytes of one- and two-byte characters to the units they make: one
+// for each byte of `keep` (a bit each), the lead and ASCII bytes.
+inline __attribute__((always_inline)) void DecodeHalf(const uint8_t* p, uint32_t keep, char16_t*& out) {
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m256i next = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+    const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b, _mm256_set1_epi16(0x1F)), 6),
+                                        _mm256_and_si256(next, _mm256_set1_epi16(0x3F)));
+    const __m256i units = _mm256_blendv_epi8(b, two, _mm256_cmpgt_epi16(b, _mm256_set1_epi16(0x7F)));
+    const uint32_t lo = keep & 0xFF, hi = (keep >> 8) & 0xFF;
+    const __m256i packed = _mm256_shuffle_epi8(units, Rows(kPackTables.slots, lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    out += kPackTables.slotCount[lo];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+    out += kPackTables.slotCount[hi];
+}
+
 }  // namespace
+
+bool DecodeUtf8Avx2(const char* bytes, size_t n, char16_t* out, size_t& produced) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* const end = p + n;
+    char16_t* o = out;
+    // A block reads one byte past itself: the byte after a lead byte.
+    while (end - p > 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+        if (high == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+            p += 32;
+            o += 32;
+            continue;
+        }
+        // Continuation bytes 80..BF, lead bytes C2..DF; anything else from
+        // E0 up (or an overlong C0, C1) ends the run.
+        const __m256i top2 = _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xC0)));
+        const uint32_t conts = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(top2, _mm256_set1_epi8(static_cast<char>(0x80)))));
+        const __m256i lowest = _mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xC2)));
+        const uint32_t leads = static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(lowest, v),
+                             _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xDF))),
+                                               _mm256_set1_epi8(static_cast<char>(0xDF))))));
+        const uint32_t other = high & ~conts & ~leads;
+        size_t run = other ? static_cast<size_t>(__builtin_ctz(other)) : 32;
+        // A lead byte ending the run has its continuation after it: the next run's.
+        if (run > 0 && (leads >> (run - 1)) & 1) --run;
+        // Each lead byte before the run's end has a continuation after it
+        // (the byte at the end included), and each continuation a lead before.
+        const uint64_t through = (uint64_t{2} << run) - 1;
+        if (((uint64_t{leads} << 1) & through) != (conts & through)) return false;
+        const uint32_t keep = ~conts & static_cast<uint32_t>((uint64_t{1} << run) - 1);
+        DecodeHalf(p, keep & 0xFFFF, o);
+        if (run > 16) DecodeHalf(p + 16, keep >> 16, o);
+        p += run;
+        if (other != 0 && !DecodeOne(p, end, o)) return false;
+    }
+    while (p < end) {
+        if (!DecodeOne(p, end, o)) return false;
+    }
+    produced = static_cast<size_t>(o - out);
+    return true;
+}
+
+bool EncodeUtf8Avx2(const char16_t* units, size_t n, char* out, size_t& produced) {
+    const char16_t* u = units;
+    const char16_t* const end = u + n;
+    char* o = out;
+    while (end - u >= 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
+        if (_mm256_testz_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
+            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
+            u += 16;
+            o += 16;
+            continue;
+        }
+        if (!_mm256_testz_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)))) {
+            if (!EncodeOne(u, end, o)) return false;
+            continue;
+        }
+        // Below U+0800: a lead and a continuation byte, or ASCII alone.
+        const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
+        const __m256i cont = _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(0x80));
+        const __m256i twoBytes = _mm256_cmpgt_epi16(v, _mm256_set1_epi16(0x7F));
+        const __m256i pairs = _mm256_blendv_epi8(v, _mm256_or_si256(lead, _mm256_slli_epi16(cont, 8)), twoBytes);
+        const uint32_t m = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(twoBytes, twoBytes), 0xD8)));
+        const uint32_t lo = m & 0xFF, hi = (m >> 8) & 0xFF;
+        const __m256i packed = _mm256_shuffle_epi8(pairs, Rows(kPackTables.bytes, lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
+        o += kPackTables.byteCount[lo];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(packed, 1));
+        o += kPackTables.byteCount[hi];
+        u += 16;
+    }
+    while (u < end) {
+        if (!EncodeOne(u, end, o)) return false;
+    }
+    produced = static_cast<size_t>(o - out);
+    return true;
+}
+
+size_t CountLineFeedsAvx2(const char* bytes, size_t size) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    size_t count = 0, at = 0;
+    for (; at + 32 <= size; at += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        count += static_cast<size_t>(__builtin_popcount(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)))));
+    }
+    for (; at < size; ++at) count += bytes[at] == '\n';
+    return count;
+}
 
 bool IsValidUtf8Avx2(const char* bytes, size_t size) {
     Checker c;
@@ -127,5 +332,12 @@ bool Utf8Avx2Supported() {
 
 #else
 bool IsValidUtf8Avx2(const char* bytes, size_t size) { return IsValidUtf8Scalar(bytes, size); }
+bool DecodeUtf8Avx2(const char*, size_t, char16_t*, size_t&) { return false; }
+bool EncodeUtf8Avx2(const char16_t*, size_t, char*, size_t&) { return false; }
+size_t CountLineFeedsAvx2(const char* bytes, size_t size) {
+    size_t count = 0;
+    for (size_t at = 0; at < size; ++at) count += bytes[at] == '\n';
+    return count;
+}
 bool Utf8Avx2Supported() { return false; }
 #endif

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <random>
 
+#include <unicode/ustring.h>
+
 #include "Codec.h"
 #include "Convert.h"
 #include "Pipeline.h"
@@ -96,6 +98,84 @@ TEST(Utf8Check, TheVectorCheckAgreesWithTheScalarOne) {
     }
 }
 
+// The AVX2 codec against ICU's string functions: whatever ICU decodes
+// (or encodes) it gives unit for unit (byte for byte), and whatever ICU
+// refuses it declines, leaving it to ICU to name. Every sequence class, at
+// every offset around the 32-byte blocks, inside ASCII and inside Cyrillic.
+TEST(Utf8Codec, TheVectorCodecAgreesWithIcu) {
+    if (!Utf8Avx2Supported()) GTEST_SKIP() << "no AVX2 here";
+    auto decodeAgrees = [](const std::string& bytes) {
+        std::u16string want(bytes.size() + 1, u'\0');
+        int32_t length = 0;
+        UErrorCode err = U_ZERO_ERROR;
+        u_strFromUTF8(reinterpret_cast<UChar*>(want.data()), static_cast<int32_t>(want.size()), &length,
+                      bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+        std::u16string got(bytes.size() + kUtf8FastSlack, u'\0');
+        size_t produced = 0;
+        const bool ok = DecodeUtf8Avx2(bytes.data(), bytes.size(), got.data(), produced);
+        if (U_FAILURE(err)) return !ok;
+        return ok && got.substr(0, produced) == want.substr(0, static_cast<size_t>(length));
+    };
+    auto encodeAgrees = [](const std::u16string& units) {
+        std::string want(3 * units.size() + 1, '\0');
+        int32_t length = 0;
+        UErrorCode err = U_ZERO_ERROR;
+        u_strToUTF8(want.data(), static_cast<int32_t>(want.size()), &length,
+                    reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &err);
+        std::string got(3 * units.size() + kUtf8FastSlack, '\0');
+        size_t produced = 0;
+        const bool ok = EncodeUtf8Avx2(units.data(), units.size(), got.data(), produced);
+        if (U_FAILURE(err)) return !ok;
+        return ok && got.substr(0, produced) == want.substr(0, static_cast<size_t>(length));
+    };
+    const std::string kSequences[] = {
+        std::string(1, '\0'), "\x7f", "\xc2\x80", "\xdf\xbf", "\xd1\x8f", "\xc1\xbf", "\xc0\x80", "\xe0\xa0\x80",
+        "\xe0\x9f\xbf", "\xed\x9f\xbf", "\xed\xa0\x80", "\xe2\x80\x99", "\xef\xbf\xbf", "\xf0\x90\x80\x80",
+        "\xf0\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80", "\xbf", "\xc2",
+        "\xe1\x80", "\xf1\x80\x80", "\xe1\xc0\x80", "\xc2\x41", "\xd1\xd1", "\xff",
+    };
+    for (const std::string fill : {"a", "\xd1\x8f"}) {
+        for (size_t length = 0; length < 100; ++length) {
+            std::string base;
+            while (base.size() < length) base += fill;
+            for (const std::string& seq : kSequences) {
+                for (size_t at = 0; at <= base.size(); ++at) {
+                    const std::string text = base.substr(0, at) + seq + base.substr(at);
+                    ASSERT_TRUE(decodeAgrees(text)) << testing::PrintToString(text);
+                }
+            }
+        }
+    }
+    const std::u16string kUnits[] = {u"\0", u"\x7f", u"\x80", u"я", u"\x7ff", u"\x800", u"’", u"\xffff",
+                                     u"😀", u"\xd800", u"\xdbff", u"\xdc00", u"\xdfff", u"\xd800\x41"};
+    for (const std::u16string fill : {u"a", u"я", u"ł"}) {
+        for (size_t length = 0; length < 50; ++length) {
+            const std::u16string base(length, fill[0]);
+            for (const std::u16string& unit : kUnits) {
+                for (size_t at = 0; at <= base.size(); ++at) {
+                    const std::u16string text = base.substr(0, at) + unit + base.substr(at);
+                    ASSERT_TRUE(encodeAgrees(text)) << Describe(text);
+                }
+            }
+        }
+    }
+    // Random mixtures, mostly well-formed so that a fault lands inside long runs.
+    std::mt19937 rng(11);
+    const std::string kPieces[] = {"a", " ", "\n", "\xd1\x8f", "\xc5\x82", "\xe2\x80\x94", "\xf0\x9f\x98\x80",
+                                   "\x80", "\xc2", "\xe0\x80", "\xed\xa0\x80", "\xff"};
+    for (int n = 0; n < 20000; ++n) {
+        std::string s;
+        const size_t length = rng() % 200;
+        while (s.size() < length) s += kPieces[rng() % 50 < 48 ? rng() % 7 : rng() % std::size(kPieces)];
+        ASSERT_TRUE(decodeAgrees(s)) << testing::PrintToString(s);
+        std::u16string units;
+        size_t bad = 0;
+        if (DecodeUtf8(s, units, bad)) {
+            ASSERT_TRUE(encodeAgrees(units)) << Describe(units);
+        }
+    }
+}
+
 TEST(ConvertText, LongTextsConvertAsOneWholeText) {
     TextConverter tc;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
@@ -117,7 +197,10 @@ TEST(ConvertText, LongTextsConvertAsOneWholeText) {
 
 TEST(ConvertText, EachRunBetweenNulsIsATextOfItsOwn) {
     TextConverter tc;
-    const std::u16string runs[] = {u"мал", u"", u"Я", u"хата\nя", u""};
+    // Runs short and long, so that a NUL falls at every place in a word the search reads at once.
+    std::vector<std::u16string> runs = {u"мал", u"", u"Я", u"хата\nя", u""};
+    for (size_t n = 1; n < 40; ++n) runs.push_back(std::u16string(n, u'л') + u"я");
+    runs.push_back(u"");
     std::u16string in;
     std::u16string want;
     for (const std::u16string& r : runs) {
