@@ -30,6 +30,7 @@
 
 #include "Paths.h"
 #include "TextConverter.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -127,6 +128,58 @@ void BM_Convert(benchmark::State& state, Conversion convert, const std::u16strin
     }
     ForceKernelPath(KernelPath::Auto);
     SetCounters(state, n);
+}
+
+// The command line's UTF-8 codec against ICU's string functions, on the
+// corpus (decoding Cyrillic) and on its lacinka (encoding what cyr2lat writes).
+std::string ToUtf8(const std::u16string& text) {
+    std::string bytes(3 * text.size(), '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(bytes.data(), static_cast<int32_t>(bytes.size()), &length, text.data(),
+                static_cast<int32_t>(text.size()), &status);
+    bytes.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+    return bytes;
+}
+
+void BM_Decode(benchmark::State& state, const std::string* bytes, bool icu) {
+    std::u16string out(bytes->size() + kUtf8FastSlack, u'\0');
+    size_t units = 0;
+    for (auto _ : state) {
+        if (icu) {
+            int32_t length = 0;
+            UErrorCode status = U_ZERO_ERROR;
+            u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &length, bytes->data(),
+                          static_cast<int32_t>(bytes->size()), &status);
+            units = U_SUCCESS(status) ? static_cast<size_t>(length) : 0;
+        } else if (!DecodeUtf8Avx2(bytes->data(), bytes->size(), out.data(), units)) {
+            units = 0;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    if (units == 0) state.SkipWithError("the corpus did not decode");
+    SetCounters(state, units);
+}
+
+void BM_Encode(benchmark::State& state, const std::u16string* text, bool icu) {
+    std::string out(3 * text->size() + kUtf8FastSlack, '\0');
+    size_t bytes = 0;
+    for (auto _ : state) {
+        if (icu) {
+            int32_t length = 0;
+            UErrorCode status = U_ZERO_ERROR;
+            u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, text->data(),
+                        static_cast<int32_t>(text->size()), &status);
+            bytes = U_SUCCESS(status) ? static_cast<size_t>(length) : 0;
+        } else if (!EncodeUtf8Avx2(text->data(), text->size(), out.data(), bytes)) {
+            bytes = 0;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    if (bytes == 0) state.SkipWithError("the text did not encode");
+    SetCounters(state, text->size());
 }
 
 void BM_Memcpy(benchmark::State& state, const std::u16string* input) {
@@ -266,6 +319,15 @@ std::string RatioTable(const std::map<std::string, double>& rates) {
                 Rate(large) + " vs " + Rate(small), large / small);
         }
     }
+    for (const char* what : {"decode", "encode"}) {
+        const double fast = rate(std::string("UTF-8-") + what + "-avx2/1MiB");
+        const double icu = rate(std::string("UTF-8-") + what + "-ICU/1MiB");
+        if (fast > 0 && icu > 0) {
+            row(std::string("UTF-8 ") + (what[0] == 'd' ? "decoding of Cyrillic" : "encoding of lacinka") +
+                    ", AVX2 codec vs ICU, 1 MiB (chars/s)",
+                Rate(fast) + " vs " + Rate(icu), fast / icu);
+        }
+    }
     // Text with little or nothing to convert: the vector path's copying speed.
     const std::pair<const char*, const char*> kPassing[] = {{"Cyr2Lat-on-lacinka", "lacinka"},
                                                             {"Cyr2Lat-on-ASCII", "ASCII"}};
@@ -320,6 +382,8 @@ int main(int argc, char** argv) {
     // Inputs live until the end of main; the benchmarks hold pointers to them.
     std::vector<std::u16string> inputs;
     inputs.reserve(3 * std::size(kSizes) + 1);
+    std::vector<std::string> codecInputs;
+    codecInputs.reserve(1);
     for (const Size& s : kSizes) {
         inputs.push_back(Repeat(cyrillic, s.bytes / sizeof(char16_t)));
         inputs.push_back(Repeat(lacinka, s.bytes / sizeof(char16_t)));
@@ -350,6 +414,15 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark("Cyr2Lat-on-ASCII/1MiB", BM_Convert, Conversion::Cyr2Lat, &inputs.back(),
                                          KernelPath::Auto, RuleSet{})
                 ->Unit(unit);
+        }
+        if (k == 1 && Utf8Avx2Supported()) {
+            codecInputs.push_back(ToUtf8(*cyr));
+            const std::string* bytes = &codecInputs.back();
+            for (const bool icu : {false, true}) {
+                const std::string tag = icu ? "ICU" : "avx2";
+                benchmark::RegisterBenchmark(("UTF-8-decode-" + tag + at).c_str(), BM_Decode, bytes, icu)->Unit(unit);
+                benchmark::RegisterBenchmark(("UTF-8-encode-" + tag + at).c_str(), BM_Encode, lat, icu)->Unit(unit);
+            }
         }
         benchmark::RegisterBenchmark((kMemcpyName + at).c_str(), BM_Memcpy, cyr)->Unit(unit);
         benchmark::RegisterBenchmark((kIcuName + at).c_str(), BM_Icu, cyr)->Unit(benchmark::kMillisecond);
