@@ -360,10 +360,10 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     const bool convert = !validating || !settings_.to.unicode;
     const size_t piece = PieceBytes();
     const size_t batch = std::max<size_t>(size_t{1} << 20, size_t{2} * settings_.jobs * piece);
-    std::string buf;
+    std::string& buf = buf_;
     size_t have = 0;
     // A file's next batch is read into `ahead` while the threads convert this one.
-    std::string ahead;
+    std::string& ahead = ahead_;
     size_t aheadHave = 0;
     int aheadErrno = 0;
     uint64_t base = 0;  // input offset of buf[0]
@@ -375,6 +375,16 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     int64_t decodeBad = 0;
     uint64_t unitsBase = 0;  // input offset of the bytes last decoded into units
     std::vector<Piece> pieces;
+    // The pieces' output buffers, kept from batch to batch.
+    std::vector<std::string> spare;
+    auto nextPiece = [&]() -> Piece& {
+        Piece& x = pieces.emplace_back();
+        if (!spare.empty()) {
+            x.out = std::move(spare.back());
+            spare.pop_back();
+        }
+        return x;
+    };
     size_t uncut = 0;  // buf holds no cut below this
     bool starving = false;
 
@@ -398,7 +408,8 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
         const size_t want = starving ? have + batch : batch;
         starving = false;
         while (!eof && have < want) {
-            if (buf.size() < want) buf.resize(want);
+            // Grown as the input comes, so that a small one touches little memory.
+            if (have == buf.size()) buf.resize(std::min(want, std::max<size_t>(2 * buf.size(), size_t{64} << 10)));
             const long got = ReadSome(in, &buf[have], buf.size() - have);
             if (got < 0) return fail(std::string(" ") + std::strerror(errno));
             if (got == 0) eof = true;
@@ -432,6 +443,10 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
             }
         }
 
+        for (Piece& p : pieces) {
+            p.out.clear();
+            spare.push_back(std::move(p.out));
+        }
         pieces.clear();
         size_t ready = 0;
         if (from_.lineCuttable) {
@@ -442,7 +457,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
             if (ready == 0 && have > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
             for (size_t p = 0; p < ready;) {
                 const size_t e = p + NextPieceEnd(buf.data() + p, ready - p, piece);
-                Piece& x = pieces.emplace_back();
+                Piece& x = nextPiece();
                 x.bytes = buf.data() + p;
                 x.size = e - p;
                 x.offset = base + p;
@@ -465,7 +480,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
             if (readyUnits == 0 && units.size() > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
             for (size_t p = 0; p < readyUnits;) {
                 const size_t e = p + NextPieceEnd(units.data() + p, readyUnits - p, piece / 2);
-                Piece& x = pieces.emplace_back();
+                Piece& x = nextPiece();
                 x.units = units.data() + p;
                 x.count = e - p;
                 p = e;

@@ -62,4 +62,7 @@ private:
     Encoding from_;  // for the current input, after its BOM was read
     std::vector<std::unique_ptr<Worker>> workers_;
     std::unique_ptr<Pool> pool_;
+    // The read buffers, kept from pass to pass and input to input: a fresh
+    // page costs more to touch than to fill.
+    std::string buf_, ahead_;
 };
