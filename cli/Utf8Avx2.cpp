@@ -126,9 +126,20 @@ constexpr PackTables MakePackTables() {
 }
 constexpr PackTables kPackTables = MakePackTables();
 
-__m256i Rows(const uint8_t (*table)[16], uint32_t low, uint32_t high) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table[low]))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(table[high])), 1);
+// Each half of `v` shuffled by the row of its 8 bits of `mask` and stored
+// after the one before; `count` says how many elements of `out` a row keeps.
+template <class T>
+inline __attribute__((always_inline)) void PackAndStore(T*& out, __m256i v, const uint8_t (*table)[16],
+                                                        const uint8_t* count, uint32_t mask) {
+    const uint32_t lo = mask & 0xFF, hi = (mask >> 8) & 0xFF;
+    const __m256i rows =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table[lo]))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(table[hi])), 1);
+    const __m256i packed = _mm256_shuffle_epi8(v, rows);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    out += count[lo];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
+    out += count[hi];
 }
 
 // One character of any length, checked; false where it is ill-formed or cut short.
@@ -195,12 +206,7 @@ inline __attribute__((always_inline)) void DecodeHalf(const uint8_t* p, uint32_t
     const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b, _mm256_set1_epi16(0x1F)), 6),
                                         _mm256_and_si256(next, _mm256_set1_epi16(0x3F)));
     const __m256i units = _mm256_blendv_epi8(b, two, _mm256_cmpgt_epi16(b, _mm256_set1_epi16(0x7F)));
-    const uint32_t lo = keep & 0xFF, hi = (keep >> 8) & 0xFF;
-    const __m256i packed = _mm256_shuffle_epi8(units, Rows(kPackTables.slots, lo, hi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    out += kPackTables.slotCount[lo];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
-    out += kPackTables.slotCount[hi];
+    PackAndStore(out, units, kPackTables.slots, kPackTables.slotCount, keep);
 }
 
 }  // namespace
@@ -275,12 +281,7 @@ bool EncodeUtf8Avx2(const char16_t* units, size_t n, char* out, size_t& produced
         const __m256i pairs = _mm256_blendv_epi8(v, _mm256_or_si256(lead, _mm256_slli_epi16(cont, 8)), twoBytes);
         const uint32_t m = static_cast<uint32_t>(
             _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(twoBytes, twoBytes), 0xD8)));
-        const uint32_t lo = m & 0xFF, hi = (m >> 8) & 0xFF;
-        const __m256i packed = _mm256_shuffle_epi8(pairs, Rows(kPackTables.bytes, lo, hi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
-        o += kPackTables.byteCount[lo];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(packed, 1));
-        o += kPackTables.byteCount[hi];
+        PackAndStore(o, pairs, kPackTables.bytes, kPackTables.byteCount, m);
         u += 16;
     }
     while (u < end) {
