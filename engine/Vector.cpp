@@ -39,6 +39,7 @@ struct Outcome {
     bool iotated = false;
     bool undecided = false;
     uint8_t lastClass = VectorTable::kUnknownClass;
+    bool taker = false;
 };
 
 }  // namespace
@@ -158,6 +159,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             if (!l.variantSet.empty()) settle(outcomes[r | VectorTable::kVariant], l.variant, u, takeable[u]);
             t.variantSet[r] = bit(l.variantSet);
             t.takeSet[r] = bit(l.takeSet);
+            if (!l.takeSet.empty()) outcomes[r].taker = outcomes[r | VectorTable::kVariant].taker = true;
             t.undecidedSet[r] = bit(l.undecidedSet);
             t.mergeKind[r] = static_cast<uint8_t>(l.mergeKind);
             break;
@@ -200,8 +202,8 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             if (!o.pass && !o.part.empty()) t.second[r] = enc.Encode(o.part.back());
             if (o.part.size() == 2) t.first[r] = enc.Encode(o.part[0]);
         }
-        t.emit[r] = e;
-        t.lastClass[r] = o.undecided ? VectorTable::kUnknownClass : o.lastClass;
+        const uint8_t lastClass = o.undecided ? VectorTable::kUnknownClass : o.lastClass;
+        t.emit[r] = static_cast<uint8_t>(e | lastClass << VectorTable::kClassShift | (o.taker ? VectorTable::kTaker : 0));
     }
     for (size_t k = 0; k < kinds.size(); ++k) {
         for (const auto& [from, to] : kinds[k]) {
@@ -218,7 +220,12 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
 
     for (const Letter& l : letters) {
         if (l.kind == Letter::Iotated) t.features |= VectorTable::kReadsBefore;
-        if (!l.takeSet.empty()) t.features |= VectorTable::kTakes;
+        if (!l.takeSet.empty()) {
+            const uint8_t take = bit(l.takeSet);
+            if (t.takeMask != 0 && t.takeMask != take) t.features |= VectorTable::kTakeSets;
+            t.takeMask = take;
+            t.features |= VectorTable::kTakes;
+        }
         if (l.mergeKind) t.features |= VectorTable::kMerges;
         if (!l.undecidedSet.empty()) t.features |= VectorTable::kUndecidedSets;
     }
@@ -233,6 +240,10 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             t.ruleHi[w] = std::max(t.ruleHi[w], u);
         }
     }
+    // The highest code, or variant outcome, there is.
+    int highest = next > 1 ? (next - 1) | VectorTable::kVariant : 0;
+    for (const char16_t u : coded) highest = std::max<int>(highest, codeOf[windowIndex(u)]);
+    t.rows = highest < 96 ? 6 : 8;
     t.usable = true;
 }
 

@@ -28,26 +28,35 @@
 // tells it apart). A step's output is looked up by its outcome: its code,
 // plus kVariant when the unit after it is in the code's variant set.
 struct VectorTable {
-    enum Feature : uint8_t { kReadsBefore = 1, kTakes = 2, kMerges = 4, kUndecidedSets = 8 };
-    enum Emit : uint8_t { kLen = 3, kPass = 4, kIotated = 8, kUndecided = 16 };
+    // kTakeSets: the letters that take the unit after them take different
+    // sets, looked up by code; else they all take the units of `takeMask`.
+    enum Feature : uint8_t { kReadsBefore = 1, kTakes = 2, kMerges = 4, kUndecidedSets = 8, kTakeSets = 16 };
+    // An outcome's emit byte: the output's length, flags, the class of its
+    // last unit as the character before (2 bits from kClassShift), and
+    // kTaker for a letter that takes a unit of `takeMask` after it.
+    enum Emit : uint8_t { kLen = 3, kPass = 4, kIotated = 8, kUndecided = 16, kTaker = 0x80 };
+    static constexpr int kClassShift = 5;
     static constexpr uint8_t kVariant = 0x40;
     static constexpr uint8_t kUnknownClass = 3;
 
     bool usable = false;
     uint8_t features = 0;
+    // Codes and outcomes are all below 16 * rows (6 or 8): the kernels look
+    // them up in that many rows of 16.
+    uint8_t rows = 8;
     char16_t window = 0;
     uint8_t code[2][128] = {};
     // By code. Sets are bits of `after`.
     uint8_t after[128] = {};         // the sets the unit is in, as the unit after a letter
     uint8_t variantSet[128] = {};    // units after it that choose its variant outcome
-    uint8_t takeSet[128] = {};       // units after it that it takes (erases or overwrites)
+    uint8_t takeSet[128] = {};       // with kTakeSets: units after it that it takes (erases or overwrites)
+    uint8_t takeMask = 0;            // without: the sets every taker takes
     uint8_t undecidedSet[128] = {};  // units after it that leave it to the scalar rule
     uint8_t mergeKind[128] = {};     // 1..3: the `merged` table a unit it takes becomes
     // By outcome. Units are encoded: byte b stands for b + loAdd, plus hiAdd from 0x80.
-    uint8_t emit[128] = {};       // the output's length (0..2) and Emit flags
-    uint8_t first[128] = {};      // the first of two units
-    uint8_t second[128] = {};     // the last (or only) unit
-    uint8_t lastClass[128] = {};  // the last unit's class as the character before
+    uint8_t emit[128] = {};    // see Emit
+    uint8_t first[128] = {};   // the first of two units
+    uint8_t second[128] = {};  // the last (or only) unit
     // By code of a taken unit: what it becomes, for each merge kind.
     uint8_t merged[3][128] = {};
     // By class of the character before, for the letters that read it.

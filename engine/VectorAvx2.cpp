@@ -56,6 +56,10 @@ struct Avx2 {
     static V Slli16(V v) {
         return _mm256_slli_epi16(v, S);
     }
+    template <int S>
+    static V Srli16(V v) {
+        return _mm256_srli_epi16(v, S);
+    }
     static uint32_t Movemask8(V v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
     static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
     // Two vectors of units below 0x100 as one of bytes, in order.

@@ -46,18 +46,24 @@ LUNORA_KERNEL_INLINE Index<K> MakeIndex(typename K::V v) {
     return {v, K::template Slli16<3>(v), K::template Slli16<2>(v), K::template Slli16<1>(v)};
 }
 
-// A 128-entry byte table: eight 16-entry shuffles, chosen by bits 4-6. An
-// index with bit 7 set gives 0.
-template <class K>
+// A byte table of Rows (6 or 8) rows of 16 entries: a 16-entry shuffle
+// each, chosen by bits 4-6. An index with bit 7 set gives 0; with 6 rows,
+// indexes from 96 up are never asked.
+template <class K, int Rows = 8>
 LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& i) {
     using V = typename K::V;
-    V r[8];
-    for (int k = 0; k < 8; ++k) r[k] = K::Shuffle8(K::Table16(table + 16 * k), i.v);
+    static_assert(Rows == 6 || Rows == 8);
+    V r[Rows];
+    for (int k = 0; k < Rows; ++k) r[k] = K::Shuffle8(K::Table16(table + 16 * k), i.v);
     const V a = K::Blend8(r[0], r[1], i.b4);
     const V b = K::Blend8(r[2], r[3], i.b4);
     const V c = K::Blend8(r[4], r[5], i.b4);
-    const V d = K::Blend8(r[6], r[7], i.b4);
-    return K::Blend8(K::Blend8(a, b, i.b5), K::Blend8(c, d, i.b5), i.b6);
+    if constexpr (Rows == 6) {
+        return K::Blend8(K::Blend8(a, b, i.b5), c, i.b6);
+    } else {
+        const V d = K::Blend8(r[6], r[7], i.b4);
+        return K::Blend8(K::Blend8(a, b, i.b5), K::Blend8(c, d, i.b5), i.b6);
+    }
 }
 
 template <class K>
@@ -91,7 +97,7 @@ LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, typename K::V units, typename
     K::Put(out, f, s, K::Eq16(l, K::Set16(2)), K::Gt16(l, K::Zero()), kPack);
 }
 
-template <class K, uint8_t F>
+template <class K, uint8_t F, int R>
 void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     using V = typename K::V;
     using T = VectorTable;
@@ -132,26 +138,26 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         const uint8_t before = t.Code(in[-1]);
         const uint8_t firstCode = t.Code(in[0]);
         const uint8_t beyond = t.Code(in[N]);
-        const uint8_t beforeOutcome =
-            static_cast<uint8_t>(before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0));
+        const uint8_t beforeEmit =
+            t.emit[before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0)];
 
         const Index<K> c = MakeIndex<K>(code);
-        const V after = Lookup<K>(t.after, c);
+        const V after = Lookup<K, R>(t.after, c);
         const V afterNext = K::ShiftOut(after, t.after[beyond]);
-        const V variant = Ne0<K>(K::And(afterNext, Lookup<K>(t.variantSet, c)));
+        const V variant = Ne0<K>(K::And(afterNext, Lookup<K, R>(t.variantSet, c)));
         const Index<K> o = MakeIndex<K>(K::Or(code, K::And(variant, K::Set8(T::kVariant))));
-        const V emit = Lookup<K>(t.emit, o);
-        V first = Lookup<K>(t.first, o);
-        V second = Lookup<K>(t.second, o);
+        const V emit = Lookup<K, R>(t.emit, o);
+        V first = Lookup<K, R>(t.first, o);
+        V second = Lookup<K, R>(t.second, o);
         V len = K::And(emit, K::Set8(T::kLen));
         V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
         V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
         if constexpr ((F & T::kUndecidedSets) != 0) {
-            undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K>(t.undecidedSet, c))));
+            undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, R>(t.undecidedSet, c))));
         }
         if constexpr ((F & T::kReadsBefore) != 0) {
             // The class of the character before: the last unit of the step before.
-            const V cls = K::ShiftIn(Lookup<K>(t.lastClass, o), t.lastClass[beforeOutcome]);
+            const V cls = K::And(K::template Srli16<T::kClassShift>(K::ShiftIn(emit, beforeEmit)), K::Set8(3));
             const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
             first = K::Blend8(first, K::Shuffle8(prefix, cls), iotated);
             len = K::Blend8(len, K::Shuffle8(prefixLen, cls), iotated);
@@ -160,16 +166,26 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         uint32_t takesBeyond = 0;
         if constexpr ((F & T::kTakes) != 0) {
             // Taken by the unit before: nothing of its own, or a merged unit.
-            const V takes = Lookup<K>(t.takeSet, c);
-            const V taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
-            takesBeyond = K::Movemask8(Ne0<K>(K::And(afterNext, takes))) >> (N - 1);
+            V taken, takesNext;
+            if constexpr ((F & T::kTakeSets) != 0) {
+                const V takes = Lookup<K, R>(t.takeSet, c);
+                taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
+                takesNext = Ne0<K>(K::And(afterNext, takes));
+            } else {
+                // A taker's kTaker is its emit byte's sign bit.
+                const V takers = K::Gt8(K::Zero(), emit);
+                taken = K::And(K::ShiftIn(takers, (beforeEmit & T::kTaker) ? 0xFF : 0),
+                               Ne0<K>(K::And(after, K::Set8(t.takeMask))));
+                takesNext = K::And(takers, Ne0<K>(K::And(afterNext, K::Set8(t.takeMask))));
+            }
+            takesBeyond = K::Movemask8(takesNext) >> (N - 1);
             undecided = K::AndNot(taken, undecided);
             pass = K::AndNot(taken, pass);
             if constexpr ((F & T::kMerges) != 0) {
-                const V kind = K::ShiftIn(Lookup<K>(t.mergeKind, c), t.mergeKind[before]);
-                V m = Lookup<K>(t.merged[0], c);
-                m = K::Blend8(m, Lookup<K>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
-                m = K::Blend8(m, Lookup<K>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
+                const V kind = K::ShiftIn(Lookup<K, R>(t.mergeKind, c), t.mergeKind[before]);
+                V m = Lookup<K, R>(t.merged[0], c);
+                m = K::Blend8(m, Lookup<K, R>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
+                m = K::Blend8(m, Lookup<K, R>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
                 second = K::Blend8(second, m, taken);
                 len = K::Blend8(len, K::And(Ne0<K>(kind), K::Set8(1)), taken);
             } else {
@@ -210,13 +226,22 @@ __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
     return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
 
-// The kernel for a table's features, each combination compiled once.
+// The kernel for a table's features and rows, each combination compiled once.
 template <class K, uint8_t F = 0>
 void RunFor(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
-    if constexpr (F == 16) {
+    using T = VectorTable;
+    // Merges and take sets come only with takes.
+    constexpr bool kPossible = (F & T::kTakes) != 0 || (F & (T::kMerges | T::kTakeSets)) == 0;
+    if constexpr (F == 32) {
         (void)t, (void)cursor, (void)end;
+    } else if (!kPossible) {
+        RunFor<K, F + 1>(t, cursor, end);
     } else if (t.features == F) {
-        Run<K, F>(t, cursor, end);
+        if (t.rows == 6) {
+            Run<K, F, 6>(t, cursor, end);
+        } else {
+            Run<K, F, 8>(t, cursor, end);
+        }
     } else {
         RunFor<K, F + 1>(t, cursor, end);
     }

@@ -59,6 +59,10 @@ struct Sse {
     static V Slli16(V v) {
         return _mm_slli_epi16(v, S);
     }
+    template <int S>
+    static V Srli16(V v) {
+        return _mm_srli_epi16(v, S);
+    }
     static uint32_t Movemask8(V v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
     static bool AllZero(V v) { return _mm_testz_si128(v, v) != 0; }
     static V PackBytes(V a, V b) { return _mm_packus_epi16(a, b); }
