@@ -240,6 +240,10 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             t.ruleHi[w] = std::max(t.ruleHi[w], u);
         }
     }
+    if (sets.size() <= 4) {
+        t.features |= VectorTable::kPackedSets;
+        for (int r = 0; r < 128; ++r) t.afterVariant[r] = static_cast<uint8_t>(t.after[r] | t.variantSet[r] << 4);
+    }
     // The highest code, or variant outcome, there is.
     int highest = next > 1 ? (next - 1) | VectorTable::kVariant : 0;
     for (const char16_t u : coded) highest = std::max<int>(highest, codeOf[windowIndex(u)]);

@@ -30,7 +30,18 @@
 struct VectorTable {
     // kTakeSets: the letters that take the unit after them take different
     // sets, looked up by code; else they all take the units of `takeMask`.
-    enum Feature : uint8_t { kReadsBefore = 1, kTakes = 2, kMerges = 4, kUndecidedSets = 8, kTakeSets = 16 };
+    // kPackedSets: at most four sets, so a unit's `after` and `variantSet`
+    // come in one lookup (`afterVariant`).
+    enum Feature : uint8_t {
+        kReadsBefore = 1,
+        kTakes = 2,
+        kMerges = 4,
+        kUndecidedSets = 8,
+        kTakeSets = 16,
+        kPackedSets = 32,
+    };
+    // A kernel with these decides any table, packed or not, in 8 rows.
+    static constexpr uint8_t kEveryFeature = kReadsBefore | kTakes | kMerges | kUndecidedSets | kTakeSets;
     // An outcome's emit byte: the output's length, flags, the class of its
     // last unit as the character before (2 bits from kClassShift), and
     // kTaker for a letter that takes a unit of `takeMask` after it.
@@ -49,6 +60,7 @@ struct VectorTable {
     // By code. Sets are bits of `after`.
     uint8_t after[128] = {};         // the sets the unit is in, as the unit after a letter
     uint8_t variantSet[128] = {};    // units after it that choose its variant outcome
+    uint8_t afterVariant[128] = {};  // with kPackedSets: after, and variantSet in the high nibble
     uint8_t takeSet[128] = {};       // with kTakeSets: units after it that it takes (erases or overwrites)
     uint8_t takeMask = 0;            // without: the sets every taker takes
     uint8_t undecidedSet[128] = {};  // units after it that leave it to the scalar rule

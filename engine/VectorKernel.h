@@ -142,9 +142,17 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             t.emit[before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0)];
 
         const Index<K> c = MakeIndex<K>(code);
-        const V after = Lookup<K, R>(t.after, c);
+        V after, variantSets;
+        if constexpr ((F & T::kPackedSets) != 0) {
+            const V both = Lookup<K, R>(t.afterVariant, c);
+            after = K::And(both, K::Set8(0x0F));
+            variantSets = K::And(K::template Srli16<4>(both), K::Set8(0x0F));
+        } else {
+            after = Lookup<K, R>(t.after, c);
+            variantSets = Lookup<K, R>(t.variantSet, c);
+        }
         const V afterNext = K::ShiftOut(after, t.after[beyond]);
-        const V variant = Ne0<K>(K::And(afterNext, Lookup<K, R>(t.variantSet, c)));
+        const V variant = Ne0<K>(K::And(afterNext, variantSets));
         const Index<K> o = MakeIndex<K>(K::Or(code, K::And(variant, K::Set8(T::kVariant))));
         const V emit = Lookup<K, R>(t.emit, o);
         V first = Lookup<K, R>(t.first, o);
@@ -226,25 +234,25 @@ __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
     return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
 
-// The kernel for a table's features and rows, each combination compiled once.
-template <class K, uint8_t F = 0>
+template <class K, uint8_t F, int R>
+bool RunIf(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
+    if (t.features != F || t.rows != R) return false;
+    Run<K, F, R>(t, cursor, end);
+    return true;
+}
+
+// A kernel for each table as today's rules make it (Cyr2Lat, Cyr2Tra,
+// Lat2Cyr), and one with every feature for any other: a rule that changes
+// its table's features costs speed, never a wrong result.
+template <class K>
 void RunFor(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     using T = VectorTable;
-    // Merges and take sets come only with takes.
-    constexpr bool kPossible = (F & T::kTakes) != 0 || (F & (T::kMerges | T::kTakeSets)) == 0;
-    if constexpr (F == 32) {
-        (void)t, (void)cursor, (void)end;
-    } else if (!kPossible) {
-        RunFor<K, F + 1>(t, cursor, end);
-    } else if (t.features == F) {
-        if (t.rows == 6) {
-            Run<K, F, 6>(t, cursor, end);
-        } else {
-            Run<K, F, 8>(t, cursor, end);
-        }
-    } else {
-        RunFor<K, F + 1>(t, cursor, end);
+    if (RunIf<K, T::kReadsBefore | T::kTakes | T::kPackedSets, 6>(t, cursor, end) ||
+        RunIf<K, T::kReadsBefore | T::kPackedSets, 6>(t, cursor, end) ||
+        RunIf<K, T::kTakes | T::kMerges | T::kUndecidedSets | T::kTakeSets, 6>(t, cursor, end)) {
+        return;
     }
+    Run<K, T::kEveryFeature, 8>(t, cursor, end);
 }
 
 }  // namespace vector_kernel

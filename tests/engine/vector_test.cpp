@@ -123,6 +123,36 @@ TEST(VectorTables, KernelsDecideOrdinaryTextToTheEnd) {
     }
 }
 
+TEST(VectorTables, TheKernelWithEveryFeatureAgreesWithEachTablesOwn) {
+    // A table whose features no specialised kernel has takes the one with
+    // every feature; given today's tables it must say what their own say.
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < 3; ++i) {
+        VectorTable every = TableOf(i);
+        every.features = VectorTable::kEveryFeature;
+        every.rows = 8;
+        const std::u16string units = Coded(TableOf(i)) + u" \n.,'’\u0301";
+        std::u16string text(u"\n");
+        while (text.size() < 20000) text += units[rng() % units.size()];
+        for (KernelPath path : {KernelPath::Sse, KernelPath::Avx2}) {
+            if (!KernelPathSupported(path)) continue;
+            const auto run = path == KernelPath::Avx2 ? VectorRunAvx2 : VectorRunSse;
+            // Block by block from every place the kernel stops, as the walk does.
+            std::vector<char16_t> want(2 * text.size() + kVectorSlack), got(want.size());
+            for (const char16_t* at = text.data() + 1; at < text.data() + text.size() - 40; ++at) {
+                VectorCursor own{at, want.data()}, all{at, got.data()};
+                const char16_t* end = text.data() + text.size();
+                run(TableOf(i), own, end);
+                run(every, all, end);
+                ASSERT_EQ(own.in, all.in) << kAllConversions[i].name << " on " << KernelPathName(path);
+                ASSERT_EQ(own.out - want.data(), all.out - got.data());
+                ASSERT_TRUE(std::equal(want.data(), own.out, got.data())) << kAllConversions[i].name;
+                at = own.in;
+            }
+        }
+    }
+}
+
 TEST_P(OnPath, EveryLetterBetweenEveryTwoNeighbours) {
     // Every unit with a code of its own, and units no rule knows (a line
     // feed, a space, a combining acute, a right quote, a surrogate pair's
