@@ -329,14 +329,15 @@ std::string RatioTable(const std::map<std::string, double>& rates) {
         }
     }
     // Text with little or nothing to convert: the vector path's copying speed.
-    const std::pair<const char*, const char*> kPassing[] = {{"Cyr2Lat-on-lacinka", "lacinka"},
-                                                            {"Cyr2Lat-on-ASCII", "ASCII"}};
+    const std::pair<const char*, const char*> kPassing[] = {{"Cyr2Lat-on-lacinka", "Cyr2Lat on lacinka"},
+                                                            {"Cyr2Lat-on-ASCII", "Cyr2Lat on ASCII"},
+                                                            {"Cyr2Lat-standard-on-ASCII", "Cyr2Lat-standard on ASCII"}};
     for (const auto& [name, text] : kPassing) {
         const double engine = rate(std::string(name) + "/1MiB");
         const double floor = rate(std::string(kMemcpyName) + "/1MiB");
         if (engine > 0 && floor > 0) {
-            row(std::string("memcpy vs engine Cyr2Lat on ") + text + " text, 1 MiB (chars/s)",
-                Rate(floor) + " vs " + Rate(engine), floor / engine);
+            row(std::string("memcpy vs engine ") + text + " text, 1 MiB (chars/s)", Rate(floor) + " vs " + Rate(engine),
+                floor / engine);
         }
     }
     return rows.str();
@@ -413,6 +414,9 @@ int main(int argc, char** argv) {
                 ->Unit(unit);
             benchmark::RegisterBenchmark("Cyr2Lat-on-ASCII/1MiB", BM_Convert, Conversion::Cyr2Lat, &inputs.back(),
                                          KernelPath::Auto, RuleSet{})
+                ->Unit(unit);
+            benchmark::RegisterBenchmark("Cyr2Lat-standard-on-ASCII/1MiB", BM_Convert, Conversion::Cyr2Lat,
+                                         &inputs.back(), KernelPath::Auto, RuleSet{true})
                 ->Unit(unit);
         }
         if (k == 1 && Utf8Avx2Supported()) {

@@ -874,6 +874,15 @@ public:
                     o = w.out;
                 } else {
                     *o++ = *p++;
+                    // ASCII, which no rule here changes, four units at a time.
+                    while (end - p >= 4) {
+                        uint64_t units;
+                        std::memcpy(&units, p, sizeof units);
+                        if (units & 0xFF80FF80FF80FF80u) break;
+                        std::memcpy(o, &units, sizeof units);
+                        p += 4;
+                        o += 4;
+                    }
                 }
                 continue;
             }
