@@ -1578,6 +1578,15 @@ public:
                         maybeAddress = maybeAddress || c == u'@' || c == u':';
                         *o++ = c;
                         ++p;
+                        // Cyrillic, which no rule here changes and which ends no run, four units at a time.
+                        while (end - p >= 4) {
+                            uint64_t units;
+                            std::memcpy(&units, p, sizeof units);
+                            if ((units & 0xFF00FF00FF00FF00u) != 0x0400040004000400u) break;
+                            std::memcpy(o, &units, sizeof units);
+                            p += 4;
+                            o += 4;
+                        }
                     }
                     continue;
                 }
