@@ -20,8 +20,8 @@ const std::pair<const char*, Conversion> kNames[] = {
 // cache.
 constexpr size_t kPiece = size_t{1} << 15;
 
-// The first NUL from `pos`, or npos: four units at a time, each word
-// tested for a zero unit at once.
+// The first NUL from `pos`, or npos: sixteen units a step, each word of
+// four tested for a zero unit at once.
 size_t FindNul(std::u16string_view text, size_t pos) {
     constexpr uint64_t kLow = 0x0001000100010001, kHigh = 0x8000800080008000;
     const char16_t* p = text.data();
