@@ -86,13 +86,21 @@ struct Avx2 {
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.shuffle[low]))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.shuffle[high])), 1);
     }
+    // Of each unit's two output slots, the kept ones: bit 2i for the first
+    // (two units out), 2i + 1 for the second (one or two); units 0-15, then 16-31.
+    static void Keeps(V len, uint32_t keep[2]) {
+        const V first = _mm256_cmpeq_epi8(len, _mm256_set1_epi8(2));
+        const V second = _mm256_cmpgt_epi8(len, _mm256_setzero_si256());
+        const uint32_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpacklo_epi8(first, second)));
+        const uint32_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpackhi_epi8(first, second)));
+        keep[0] = (lo & 0xFFFF) | (hi << 16);  // units 0-7 are lo's low half, 8-15 hi's
+        keep[1] = (lo >> 16) | (hi & 0xFFFF0000);
+    }
     // 16 units' slot pairs, packed and stored: units 0-3, 4-7, 8-11, 12-15.
-    static void Put(char16_t*& out, V f, V s, V keepFirst, V keepSecond, const vector_kernel::PackTable& p) {
+    static void Put(char16_t*& out, V f, V s, uint32_t keep, const vector_kernel::PackTable& p) {
         const V lo = _mm256_unpacklo_epi16(f, s);
         const V hi = _mm256_unpackhi_epi16(f, s);
-        const uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(
-            _mm256_unpacklo_epi16(keepFirst, keepSecond), _mm256_unpackhi_epi16(keepFirst, keepSecond))));
-        const uint32_t m0 = m & 0xFF, m1 = (m >> 8) & 0xFF, m2 = (m >> 16) & 0xFF, m3 = m >> 24;
+        const uint32_t m0 = keep & 0xFF, m1 = (keep >> 8) & 0xFF, m2 = (keep >> 16) & 0xFF, m3 = keep >> 24;
         const V a = _mm256_shuffle_epi8(lo, Rows(p, m0, m2));
         const V b = _mm256_shuffle_epi8(hi, Rows(p, m1, m3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));

@@ -84,17 +84,16 @@ struct Decoder {
     }
 };
 
-// One half block (N / 2 units) out: slot pairs (first, second), the first
-// kept for two units, the second for one or two.
+// One half block (N / 2 units) out: slot pairs (first, second), kept as
+// `keep` says (two bits a unit, from K::Keeps).
 template <class K, int Half>
 LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, typename K::V units, typename K::V first, typename K::V second,
-                                   typename K::V len, typename K::V pass, typename K::V loAdd, typename K::V hiAdd) {
+                                   typename K::V pass, uint32_t keep, typename K::V loAdd, typename K::V hiAdd) {
     using V = typename K::V;
     const V f = Decoder::Decode<K>(K::template Widen<Half>(first), loAdd, hiAdd);
     V s = Decoder::Decode<K>(K::template Widen<Half>(second), loAdd, hiAdd);
     s = K::Blend8(s, units, K::template WidenMask<Half>(pass));
-    const V l = K::template Widen<Half>(len);
-    K::Put(out, f, s, K::Eq16(l, K::Set16(2)), K::Gt16(l, K::Zero()), kPack);
+    K::Put(out, f, s, keep, kPack);
 }
 
 template <class K, uint8_t F, int R>
@@ -210,8 +209,10 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             step = N - 1;
         }
         if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), iota));
-        EmitHalf<K, 0>(out, x0, first, second, len, pass, loAdd, hiAdd);
-        EmitHalf<K, 1>(out, x1, first, second, len, pass, loAdd, hiAdd);
+        uint32_t keep[2];
+        K::Keeps(len, keep);
+        EmitHalf<K, 0>(out, x0, first, second, pass, keep[0], loAdd, hiAdd);
+        EmitHalf<K, 1>(out, x1, first, second, pass, keep[1], loAdd, hiAdd);
         in += step;
         if (stop != 0) break;
     }

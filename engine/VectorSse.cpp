@@ -76,11 +76,17 @@ struct Sse {
     }
     static V ShiftIn(V v, uint8_t s) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(s)); }
     static V ShiftOut(V v, uint8_t s) { return _mm_insert_epi8(_mm_srli_si128(v, 1), s, 15); }
+    // Of each unit's two output slots, the kept ones: bit 2i for the first
+    // (two units out), 2i + 1 for the second (one or two); units 0-7, then 8-15.
+    static void Keeps(V len, uint32_t keep[2]) {
+        const V first = _mm_cmpeq_epi8(len, _mm_set1_epi8(2));
+        const V second = _mm_cmpgt_epi8(len, _mm_setzero_si128());
+        keep[0] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpacklo_epi8(first, second)));
+        keep[1] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpackhi_epi8(first, second)));
+    }
     // 8 units' slot pairs, packed and stored: units 0-3, then 4-7.
-    static void Put(char16_t*& out, V f, V s, V keepFirst, V keepSecond, const vector_kernel::PackTable& p) {
-        const uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(
-            _mm_packs_epi16(_mm_unpacklo_epi16(keepFirst, keepSecond), _mm_unpackhi_epi16(keepFirst, keepSecond))));
-        const uint32_t m0 = m & 0xFF, m1 = m >> 8;
+    static void Put(char16_t*& out, V f, V s, uint32_t keep, const vector_kernel::PackTable& p) {
+        const uint32_t m0 = keep & 0xFF, m1 = (keep >> 8) & 0xFF;
         const V a = _mm_shuffle_epi8(_mm_unpacklo_epi16(f, s), Table16(p.shuffle[m0]));
         const V b = _mm_shuffle_epi8(_mm_unpackhi_epi16(f, s), Table16(p.shuffle[m1]));
         Store(out, a);
