@@ -65,7 +65,8 @@ struct VectorTable {
     uint8_t takeMask = 0;            // without: the sets every taker takes
     uint8_t undecidedSet[128] = {};  // units after it that leave it to the scalar rule
     uint8_t mergeKind[128] = {};     // 1..3: the `merged` table a unit it takes becomes
-    // By outcome. Units are encoded: byte b stands for b + loAdd, plus hiAdd from 0x80.
+    // By outcome. Units are encoded: byte b stands for b + loAdd, plus hiAdd
+    // (0 or 0x80) from 0x80.
     uint8_t emit[128] = {};    // see Emit
     uint8_t first[128] = {};   // the first of two units
     uint8_t second[128] = {};  // the last (or only) unit

@@ -77,10 +77,12 @@ LUNORA_KERNEL_INLINE typename K::V InRange(typename K::V x, typename K::V lo, ty
     return K::Eq16(K::Min16(d, span), d);
 }
 
+// A byte widened to a unit: plus loAdd, plus hiAdd from 0x80. hiAdd is
+// 0 or 0x80, so it is the byte's own bit 7 or nothing.
 struct Decoder {
     template <class K>
     LUNORA_KERNEL_INLINE static typename K::V Decode(typename K::V w, typename K::V loAdd, typename K::V hiAdd) {
-        return K::Add16(K::Add16(w, loAdd), K::And(K::Gt16(w, K::Set16(0x7F)), hiAdd));
+        return K::Add16(K::Add16(w, loAdd), K::And(w, hiAdd));
     }
 };
 
