@@ -544,7 +544,10 @@ TEST_F(Cli, MemoryStaysBoundedAndRunningOutIsAnError) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than ulimit -v allows";
 #else
     // 300 MB of text through 256 MB of address space, then one line too long for it.
-    const std::string limit = "ulimit -v 262144 && ";
+    // glibc reserves 64 MiB of address space for each thread's arena as
+    // threads meet, more under load: two arenas keep the limit about
+    // lunora's memory, not about how busy the machine is.
+    const std::string limit = "ulimit -v 262144 && export MALLOC_ARENA_MAX=2 && ";
     const std::string big = "yes 'Беларуская мова' | head -c 300000000 | " + std::string(LUNORA_EXE) +
                             " -j 4 cyr2lat | tail -c 19 >'" + dir_ + "/tail'";
     EXPECT_EQ(std::system(("bash -c \"" + limit + big + "\"").c_str()), 0);
