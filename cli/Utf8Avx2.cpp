@@ -8,6 +8,7 @@
 // Latin letters of lacinka) a block at a time, every other character alone.
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -336,9 +337,7 @@ bool IsValidUtf8Avx2(const char* bytes, size_t size) { return IsValidUtf8Scalar(
 bool DecodeUtf8Avx2(const char*, size_t, char16_t*, size_t&) { return false; }
 bool EncodeUtf8Avx2(const char16_t*, size_t, char*, size_t&) { return false; }
 size_t CountLineFeedsAvx2(const char* bytes, size_t size) {
-    size_t count = 0;
-    for (size_t at = 0; at < size; ++at) count += bytes[at] == '\n';
-    return count;
+    return static_cast<size_t>(std::count(bytes, bytes + size, '\n'));
 }
 bool Utf8Avx2Supported() { return false; }
 #endif

@@ -619,6 +619,21 @@ constexpr LatinOut CyrLetterOut(char16_t unit, const Letter& l, char16_t prev, c
 // below.
 constexpr bool InCyrBlock(char16_t c) { return static_cast<char16_t>(c - kCyrFirst) < kCyrUnits; }
 
+// Copies text to `o` four units at a time while each word of four has
+// `want` under `mask` in every unit: a run no rule of a direction touches.
+inline void CopyRun(const char16_t*& p, const char16_t* end, char16_t*& o, uint64_t mask, uint64_t want) {
+    while (end - p >= 4) {
+        uint64_t units;
+        std::memcpy(&units, p, sizeof units);
+        if ((units & mask) != want) break;
+        std::memcpy(o, &units, sizeof units);
+        p += 4;
+        o += 4;
+    }
+}
+constexpr uint64_t kAsciiMask = 0xFF80FF80FF80FF80u, kAscii = 0;                        // U+0000..U+007F
+constexpr uint64_t kCyrillicMask = 0xFF00FF00FF00FF00u, kCyrillic = 0x0400040004000400u;  // U+0400..U+04FF
+
 // Which of CyrLetterOut's contexts a letter reads.
 enum CyrKind : uint8_t { kPlainKind, kAcutableKind, kLKind, kIotatedKind, kIKind, kSignKind, kCyrKinds };
 
@@ -874,15 +889,7 @@ public:
                     o = w.out;
                 } else {
                     *o++ = *p++;
-                    // ASCII, which no rule here changes, four units at a time.
-                    while (end - p >= 4) {
-                        uint64_t units;
-                        std::memcpy(&units, p, sizeof units);
-                        if (units & 0xFF80FF80FF80FF80u) break;
-                        std::memcpy(o, &units, sizeof units);
-                        p += 4;
-                        o += 4;
-                    }
+                    CopyRun(p, end, o, kAsciiMask, kAscii);  // no rule here changes ASCII
                 }
                 continue;
             }
@@ -1578,15 +1585,8 @@ public:
                         maybeAddress = maybeAddress || c == u'@' || c == u':';
                         *o++ = c;
                         ++p;
-                        // Cyrillic, which no rule here changes and which ends no run, four units at a time.
-                        while (end - p >= 4) {
-                            uint64_t units;
-                            std::memcpy(&units, p, sizeof units);
-                            if ((units & 0xFF00FF00FF00FF00u) != 0x0400040004000400u) break;
-                            std::memcpy(o, &units, sizeof units);
-                            p += 4;
-                            o += 4;
-                        }
+                        // No rule here changes Cyrillic, and it ends no run.
+                        CopyRun(p, end, o, kCyrillicMask, kCyrillic);
                     }
                     continue;
                 }

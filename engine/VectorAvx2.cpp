@@ -46,7 +46,6 @@ struct Avx2 {
     static V Eq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
     static V Gt8(V a, V b) { return _mm256_cmpgt_epi8(a, b); }
     static V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
-    static V Gt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epu16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
