@@ -2,6 +2,7 @@
 // KOI8-R and whatever else ICU knows, by its names and aliases.
 #include "Codec.h"
 
+#include "Overwrite.h"
 #include "Utf8.h"
 
 #include <unicode/ucnv.h>
@@ -38,19 +39,6 @@ void FromUnicodeCallback(const void* context, UConverterFromUnicodeArgs* args, c
     if (!cb->replace) return;
     ++cb->count;
     UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, c, reason, err);
-}
-
-// Lets `fill` write past the first `start` elements of `s` into room for
-// `size` in all and makes `s` as long as `fill` says; where the library
-// can, the room is not zeroed first.
-template <class String, class Fill>
-void Overwrite(String& s, size_t size, Fill fill) {
-#if defined(__cpp_lib_string_resize_and_overwrite)
-    s.resize_and_overwrite(size, [&](typename String::value_type* p, size_t) { return fill(p); });
-#else
-    s.resize(size);
-    s.resize(fill(&s[0]));
-#endif
 }
 
 UConverter* Open(const std::string& name) {

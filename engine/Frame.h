@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Alphabet.h"
+#include "Overwrite.h"
 #include "Paths.h"
 #include "TextConverter.h"
 #include "Vector.h"
@@ -155,19 +156,6 @@ QuickTable BuildQuick(Rule rule, bool lookAhead) {
         quick.exceptions.push_back(row);
     }
     return quick;
-}
-
-// Lets `fill` write into the first `size` units of `s` (the old content
-// kept) and makes `s` as long as `fill` says. Where the library can, the
-// room is not zeroed first.
-template <class Fill>
-void Overwrite(std::u16string& s, size_t size, Fill fill) {
-#if defined(__cpp_lib_string_resize_and_overwrite)
-    s.resize_and_overwrite(size, [&](char16_t* p, size_t) { return fill(p); });
-#else
-    s.resize(size);
-    s.resize(fill(&s[0]));
-#endif
 }
 
 // One step of the walk at `in`: units with no rule and the quick table's

@@ -13,6 +13,7 @@
 // a buffer kept for the whole text.
 #include "StandardLacinka.h"
 #include "Letters.h"
+#include "Overwrite.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -1806,27 +1807,20 @@ private:
 };
 
 // Lets `write` fill room for `room` more units after the old content of
-// `out`, keeping what it wrote up to the end it returns. Where the library
-// can, the room is not zeroed first. Should `write` throw, `out` is left as
-// it was.
+// `out`, keeping what it wrote up to the end it returns. Should `write`
+// throw, `out` is left as it was.
 template <class Write>
 void Append(std::u16string& out, size_t room, Write write) {
     const size_t old = out.size();
     std::exception_ptr failure;
-    const auto fill = [&](char16_t* start) -> size_t {
+    Overwrite(out, old + room, [&](char16_t* start) -> size_t {
         try {
             return static_cast<size_t>(write(start + old) - start);
         } catch (...) {
             failure = std::current_exception();
             return old;
         }
-    };
-#if defined(__cpp_lib_string_resize_and_overwrite)
-    out.resize_and_overwrite(old + room, [&](char16_t* start, size_t) { return fill(start); });
-#else
-    out.resize(old + room);
-    out.resize(fill(&out[0]));
-#endif
+    });
     if (failure) std::rethrow_exception(failure);
 }
 
