@@ -10,7 +10,10 @@ KernelPath Best() {
 #if LUNORA_X86_VECTOR
     __builtin_cpu_init();
     // libgcc's answer for AVX2 also checks that the OS saves the YMM state.
-    if (LUNORA_AVX2_PATH && __builtin_cpu_supports("avx2")) return KernelPath::Avx2;
+    // The AVX2 kernel counts bits with POPCNT, which every AVX2 processor has.
+    if (LUNORA_AVX2_PATH && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        return KernelPath::Avx2;
+    }
     if (__builtin_cpu_supports("sse4.1")) return KernelPath::Sse;
 #endif
     return KernelPath::Scalar;

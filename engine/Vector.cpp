@@ -247,7 +247,28 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     // The highest code, or variant outcome, there is.
     int highest = next > 1 ? (next - 1) | VectorTable::kVariant : 0;
     for (const char16_t u : coded) highest = std::max<int>(highest, codeOf[windowIndex(u)]);
-    t.rows = highest < 96 ? 6 : 8;
+    const uint8_t upTo = static_cast<uint8_t>((2u << (highest >> 4)) - 1);
+    const auto rowsOf = [](const uint8_t* table, uint8_t mask) {
+        uint8_t rows = 0;
+        for (int i = 0; i < 128; ++i) {
+            if (table[i]) rows |= static_cast<uint8_t>(1u << (i >> 4));
+        }
+        return static_cast<uint8_t>(rows & mask);
+    };
+    VectorShape& s = t.shape;
+    s.features = t.features;
+    s.code[0] = rowsOf(t.code[0], 0xFF);
+    s.code[1] = rowsOf(t.code[1], 0xFF);
+    s.after = rowsOf(t.after, upTo);
+    s.variantSet = rowsOf(t.variantSet, upTo);
+    s.afterVariant = rowsOf(t.afterVariant, upTo);
+    s.takeSet = rowsOf(t.takeSet, upTo);
+    s.undecidedSet = rowsOf(t.undecidedSet, upTo);
+    s.mergeKind = rowsOf(t.mergeKind, upTo);
+    s.emit = rowsOf(t.emit, upTo);
+    s.first = rowsOf(t.first, upTo);
+    s.second = rowsOf(t.second, upTo);
+    for (int k = 0; k < 3; ++k) s.merged[k] = rowsOf(t.merged[k], upTo);
     t.usable = true;
 }
 

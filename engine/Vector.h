@@ -21,6 +21,27 @@
 #define LUNORA_AVX2_PATH 0
 #endif
 
+// Which rows of 16 entries of each table a kernel looks up (bit k: row k),
+// and the features it decides. A kernel made for a shape skips the rows
+// that shape lacks, so it may run any table with those features whose rows
+// are among its own.
+struct VectorShape {
+    uint8_t features = 0;
+    uint8_t code[2] = {};
+    uint8_t after = 0, variantSet = 0, afterVariant = 0, takeSet = 0, undecidedSet = 0, mergeKind = 0;
+    uint8_t emit = 0, first = 0, second = 0;
+    uint8_t merged[3] = {};
+
+    constexpr bool Covers(const VectorShape& s) const {
+        const auto in = [](uint8_t rows, uint8_t mine) { return (rows & ~mine) == 0; };
+        return s.features == features && in(s.code[0], code[0]) && in(s.code[1], code[1]) && in(s.after, after) &&
+               in(s.variantSet, variantSet) && in(s.afterVariant, afterVariant) && in(s.takeSet, takeSet) &&
+               in(s.undecidedSet, undecidedSet) && in(s.mergeKind, mergeKind) && in(s.emit, emit) &&
+               in(s.first, first) && in(s.second, second) && in(s.merged[0], merged[0]) &&
+               in(s.merged[1], merged[1]) && in(s.merged[2], merged[2]);
+    }
+};
+
 // What the kernels know of one conversion. A unit is read through two
 // windows of 128 units, [0, 0x80) and [window, window + 0x80): each unit
 // there that has a rule, or that a neighbour's rule tells apart, has a code
@@ -40,7 +61,7 @@ struct VectorTable {
         kTakeSets = 16,
         kPackedSets = 32,
     };
-    // A kernel with these decides any table, packed or not, in 8 rows.
+    // A kernel with these decides any table, packed or not.
     static constexpr uint8_t kEveryFeature = kReadsBefore | kTakes | kMerges | kUndecidedSets | kTakeSets;
     // An outcome's emit byte: the output's length, flags, the class of its
     // last unit as the character before (2 bits from kClassShift), and
@@ -52,9 +73,9 @@ struct VectorTable {
 
     bool usable = false;
     uint8_t features = 0;
-    // Codes and outcomes are all below 16 * rows (6 or 8): the kernels look
-    // them up in that many rows of 16.
-    uint8_t rows = 8;
+    // The rows of each table that hold anything: of a table by code or
+    // outcome, those up to the highest code or outcome there is.
+    VectorShape shape;
     char16_t window = 0;
     uint8_t code[2][128] = {};
     // By code. Sets are bits of `after`.
@@ -87,6 +108,17 @@ struct VectorTable {
         const uint32_t d = static_cast<uint32_t>(u) - window;
         return d < 0x80 ? code[1][d] : 0;
     }
+};
+
+// The shapes of today's tables (Cyr2Lat, Lat2Cyr, Cyr2Tra), each with a
+// kernel of its own; any other table takes the kernel that reads every row.
+inline constexpr VectorShape kKernelShapes[] = {
+    {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kPackedSets,
+     {0xC5, 0x3F}, 0x3F, 0x01, 0x3F, 0x01, 0x00, 0x00, 0x3F, 0x35, 0x3F, {0x00, 0x00, 0x00}},
+    {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
+     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x19, 0x1F, {0x07, 0x07, 0x00}},
+    {VectorTable::kReadsBefore | VectorTable::kPackedSets,
+     {0xC5, 0x3F}, 0x3C, 0x01, 0x3D, 0x00, 0x00, 0x00, 0x3F, 0x15, 0x3F, {0x00, 0x00, 0x00}},
 };
 
 // Where a kernel is: `in` follows at least one unit of the text.

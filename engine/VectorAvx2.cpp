@@ -9,10 +9,10 @@
 #include <immintrin.h>
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,popcnt")
 #endif
 
 #include "VectorKernel.h"
@@ -49,12 +49,11 @@ struct Avx2 {
     static V Min16(V a, V b) { return _mm256_min_epu16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Add8(V a, V b) { return _mm256_add_epi8(a, b); }
+    static V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
     static V Blend8(V a, V b, V mask) { return _mm256_blendv_epi8(a, b, mask); }
     static V Shuffle8(V table, V index) { return _mm256_shuffle_epi8(table, index); }
-    template <int S>
-    static V Slli16(V v) {
-        return _mm256_slli_epi16(v, S);
-    }
     template <int S>
     static V Srli16(V v) {
         return _mm256_srli_epi16(v, S);
@@ -77,8 +76,10 @@ struct Avx2 {
         return _mm256_or_si256(r, _mm256_zextsi128_si256(_mm_cvtsi32_si128(s)));
     }
     static V ShiftOut(V v, uint8_t s) {
-        const V r = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
-        return _mm256_insert_epi8(r, static_cast<char>(s), 31);
+        // s joins the high lane before the shift, off the vector's own path.
+        const V high = _mm256_or_si256(_mm256_permute2x128_si256(v, v, 0x81),
+                                       _mm256_inserti128_si256(_mm256_setzero_si256(), _mm_cvtsi32_si128(s), 1));
+        return _mm256_alignr_epi8(high, v, 1);
     }
     static V Rows(const vector_kernel::PackTable& p, uint32_t low, uint32_t high) {
         return _mm256_inserti128_si256(
@@ -102,14 +103,15 @@ struct Avx2 {
         const uint32_t m0 = keep & 0xFF, m1 = (keep >> 8) & 0xFF, m2 = (keep >> 16) & 0xFF, m3 = keep >> 24;
         const V a = _mm256_shuffle_epi8(lo, Rows(p, m0, m2));
         const V b = _mm256_shuffle_epi8(hi, Rows(p, m1, m3));
+        // Counted, not looked up: the output's address is then not a load away.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));
-        out += p.count[m0];
+        out += _mm_popcnt_u32(m0);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(b));
-        out += p.count[m1];
+        out += _mm_popcnt_u32(m1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(a, 1));
-        out += p.count[m2];
+        out += _mm_popcnt_u32(m2);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(b, 1));
-        out += p.count[m3];
+        out += _mm_popcnt_u32(m3);
     }
 };
 

@@ -36,33 +36,63 @@ inline constexpr PackTable kPack = MakePackTable();
 
 #define LUNORA_KERNEL_INLINE inline __attribute__((always_inline))
 
-// A byte index with the blend masks made of its bits 4, 5 and 6.
+// A byte index with the blend masks made of its bits 4, 5 and 6 (in each
+// mask's bit 7). Byte additions: they run on more ports than shifts.
 template <class K>
 struct Index {
     typename K::V v, b4, b5, b6;
 };
 template <class K>
 LUNORA_KERNEL_INLINE Index<K> MakeIndex(typename K::V v) {
-    return {v, K::template Slli16<3>(v), K::template Slli16<2>(v), K::template Slli16<1>(v)};
+    const typename K::V b6 = K::Add8(v, v);
+    const typename K::V b5 = K::Add8(b6, b6);
+    return {v, K::Add8(b5, b5), b5, b6};
 }
 
-// A byte table of Rows (6 or 8) rows of 16 entries: a 16-entry shuffle
-// each, chosen by bits 4-6. An index with bit 7 set gives 0; with 6 rows,
-// indexes from 96 up are never asked.
-template <class K, int Rows = 8>
+// The index with bit 7 set unless bits 4-6 say row k: a shuffle of that
+// row alone then gives 0 off it.
+template <class K, int k>
+LUNORA_KERNEL_INLINE typename K::V OnlyRow(typename K::V v) {
+    if constexpr (k != 0) v = K::Xor(v, K::Set8(static_cast<uint8_t>(k << 4)));
+    return K::AddSat8(v, K::Set8(0x70));
+}
+
+// Of two parts (either may be known to be 0), the one the mask picks.
+template <class K>
+struct Part {
+    typename K::V v;
+    bool some;
+};
+template <class K>
+LUNORA_KERNEL_INLINE Part<K> Pick(Part<K> a, Part<K> b, typename K::V mask) {
+    if (a.some && b.some) return {K::Blend8(a.v, b.v, mask), true};
+    if (a.some) return {K::Blend8(a.v, K::Zero(), mask), true};
+    if (b.some) return {K::Blend8(K::Zero(), b.v, mask), true};
+    return {K::Zero(), false};
+}
+
+// A byte table in rows of 16 entries, of which `Rows` (bit k: row k) hold
+// anything: a 16-entry shuffle a row, chosen by bits 4-6 of the index. An
+// index with bit 7 set gives 0. Bit 6 is chosen first, as its mask is
+// ready first.
+template <class K, uint8_t Rows>
 LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& i) {
-    using V = typename K::V;
-    static_assert(Rows == 6 || Rows == 8);
-    V r[Rows];
-    for (int k = 0; k < Rows; ++k) r[k] = K::Shuffle8(K::Table16(table + 16 * k), i.v);
-    const V a = K::Blend8(r[0], r[1], i.b4);
-    const V b = K::Blend8(r[2], r[3], i.b4);
-    const V c = K::Blend8(r[4], r[5], i.b4);
-    if constexpr (Rows == 6) {
-        return K::Blend8(K::Blend8(a, b, i.b5), c, i.b6);
+    if constexpr (Rows == 0) {
+        return K::Zero();
+    } else if constexpr ((Rows & (Rows - 1)) == 0) {
+        constexpr int k = __builtin_ctz(Rows);
+        return K::Shuffle8(K::Table16(table + 16 * k), OnlyRow<K, k>(i.v));
     } else {
-        const V d = K::Blend8(r[6], r[7], i.b4);
-        return K::Blend8(K::Blend8(a, b, i.b5), K::Blend8(c, d, i.b5), i.b6);
+        Part<K> r[8];
+        for (int k = 0; k < 8; ++k) {
+            r[k].some = ((Rows >> k) & 1) != 0;
+            r[k].v = r[k].some ? K::Shuffle8(K::Table16(table + 16 * k), i.v) : K::Zero();
+        }
+        Part<K> a[4];
+        for (int k = 0; k < 4; ++k) a[k] = Pick<K>(r[k], r[k + 4], i.b6);
+        const Part<K> b0 = Pick<K>(a[0], a[2], i.b5);
+        const Part<K> b1 = Pick<K>(a[1], a[3], i.b5);
+        return Pick<K>(b0, b1, i.b4).v;
     }
 }
 
@@ -98,10 +128,11 @@ LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, typename K::V units, typename
     K::Put(out, f, s, keep, kPack);
 }
 
-template <class K, uint8_t F, int R>
+template <class K, VectorShape S>
 void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     using V = typename K::V;
     using T = VectorTable;
+    constexpr uint8_t F = S.features;
     constexpr size_t N = K::kUnits;
     constexpr size_t H = N / 2;
     const char16_t* in = cursor.in;
@@ -134,7 +165,7 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         const Index<K> w0 = MakeIndex<K>(K::PackBytes(K::Min16(x0, cap), K::Min16(x1, cap)));
         const Index<K> w1 = MakeIndex<K>(
             K::PackBytes(K::Min16(K::Sub16(x0, window), cap), K::Min16(K::Sub16(x1, window), cap)));
-        const V code = K::Or(Lookup<K>(t.code[0], w0), Lookup<K>(t.code[1], w1));
+        const V code = K::Or(Lookup<K, S.code[0]>(t.code[0], w0), Lookup<K, S.code[1]>(t.code[1], w1));
         // The neighbours outside the block, one at each end.
         const uint8_t before = t.Code(in[-1]);
         const uint8_t firstCode = t.Code(in[0]);
@@ -145,24 +176,24 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         const Index<K> c = MakeIndex<K>(code);
         V after, variantSets;
         if constexpr ((F & T::kPackedSets) != 0) {
-            const V both = Lookup<K, R>(t.afterVariant, c);
+            const V both = Lookup<K, S.afterVariant>(t.afterVariant, c);
             after = K::And(both, K::Set8(0x0F));
             variantSets = K::And(K::template Srli16<4>(both), K::Set8(0x0F));
         } else {
-            after = Lookup<K, R>(t.after, c);
-            variantSets = Lookup<K, R>(t.variantSet, c);
+            after = Lookup<K, S.after>(t.after, c);
+            variantSets = Lookup<K, S.variantSet>(t.variantSet, c);
         }
         const V afterNext = K::ShiftOut(after, t.after[beyond]);
         const V variant = Ne0<K>(K::And(afterNext, variantSets));
         const Index<K> o = MakeIndex<K>(K::Or(code, K::And(variant, K::Set8(T::kVariant))));
-        const V emit = Lookup<K, R>(t.emit, o);
-        V first = Lookup<K, R>(t.first, o);
-        V second = Lookup<K, R>(t.second, o);
+        const V emit = Lookup<K, S.emit>(t.emit, o);
+        V first = Lookup<K, S.first>(t.first, o);
+        V second = Lookup<K, S.second>(t.second, o);
         V len = K::And(emit, K::Set8(T::kLen));
         V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
         V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
         if constexpr ((F & T::kUndecidedSets) != 0) {
-            undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, R>(t.undecidedSet, c))));
+            undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet>(t.undecidedSet, c))));
         }
         if constexpr ((F & T::kReadsBefore) != 0) {
             // The class of the character before: the last unit of the step before.
@@ -177,7 +208,7 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             // Taken by the unit before: nothing of its own, or a merged unit.
             V taken, takesNext;
             if constexpr ((F & T::kTakeSets) != 0) {
-                const V takes = Lookup<K, R>(t.takeSet, c);
+                const V takes = Lookup<K, S.takeSet>(t.takeSet, c);
                 taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
                 takesNext = Ne0<K>(K::And(afterNext, takes));
             } else {
@@ -191,10 +222,10 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             undecided = K::AndNot(taken, undecided);
             pass = K::AndNot(taken, pass);
             if constexpr ((F & T::kMerges) != 0) {
-                const V kind = K::ShiftIn(Lookup<K, R>(t.mergeKind, c), t.mergeKind[before]);
-                V m = Lookup<K, R>(t.merged[0], c);
-                m = K::Blend8(m, Lookup<K, R>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
-                m = K::Blend8(m, Lookup<K, R>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
+                const V kind = K::ShiftIn(Lookup<K, S.mergeKind>(t.mergeKind, c), t.mergeKind[before]);
+                V m = Lookup<K, S.merged[0]>(t.merged[0], c);
+                m = K::Blend8(m, Lookup<K, S.merged[1]>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
+                m = K::Blend8(m, Lookup<K, S.merged[2]>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
                 second = K::Blend8(second, m, taken);
                 len = K::Blend8(len, K::And(Ne0<K>(kind), K::Set8(1)), taken);
             } else {
@@ -237,25 +268,27 @@ __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
     return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
 
-template <class K, uint8_t F, int R>
+template <class K, VectorShape S>
 bool RunIf(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
-    if (t.features != F || t.rows != R) return false;
-    Run<K, F, R>(t, cursor, end);
+    if (!S.Covers(t.shape)) return false;
+    Run<K, S>(t, cursor, end);
     return true;
 }
 
-// A kernel for each table as today's rules make it (Cyr2Lat, Cyr2Tra,
-// Lat2Cyr), and one with every feature for any other: a rule that changes
-// its table's features costs speed, never a wrong result.
+// Every feature and every row: decides any table.
+inline constexpr VectorShape kEveryShape = {
+    VectorTable::kEveryFeature, {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, {0xFF, 0xFF, 0xFF}};
+
+// A kernel for each table as today's rules make it, and the one with every
+// feature and row for any other: a rule that changes its table's shape
+// costs speed, never a wrong result.
 template <class K>
 void RunFor(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
-    using T = VectorTable;
-    if (RunIf<K, T::kReadsBefore | T::kTakes | T::kPackedSets, 6>(t, cursor, end) ||
-        RunIf<K, T::kReadsBefore | T::kPackedSets, 6>(t, cursor, end) ||
-        RunIf<K, T::kTakes | T::kMerges | T::kUndecidedSets | T::kTakeSets, 6>(t, cursor, end)) {
+    if (RunIf<K, kKernelShapes[0]>(t, cursor, end) || RunIf<K, kKernelShapes[1]>(t, cursor, end) ||
+        RunIf<K, kKernelShapes[2]>(t, cursor, end)) {
         return;
     }
-    Run<K, T::kEveryFeature, 8>(t, cursor, end);
+    Run<K, kEveryShape>(t, cursor, end);
 }
 
 }  // namespace vector_kernel

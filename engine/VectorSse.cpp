@@ -52,12 +52,11 @@ struct Sse {
     static V Min16(V a, V b) { return _mm_min_epu16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Add8(V a, V b) { return _mm_add_epi8(a, b); }
+    static V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
+    static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
     static V Blend8(V a, V b, V mask) { return _mm_blendv_epi8(a, b, mask); }
     static V Shuffle8(V table, V index) { return _mm_shuffle_epi8(table, index); }
-    template <int S>
-    static V Slli16(V v) {
-        return _mm_slli_epi16(v, S);
-    }
     template <int S>
     static V Srli16(V v) {
         return _mm_srli_epi16(v, S);

@@ -123,14 +123,22 @@ TEST(VectorTables, KernelsDecideOrdinaryTextToTheEnd) {
     }
 }
 
+TEST(VectorTables, TodaysTablesEachHaveAKernelOfTheirOwn) {
+    // A rule change that moves a table off its kernel's shape still converts
+    // right, on the slower kernel that reads every row: this says so.
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(kKernelShapes[i].Covers(TableOf(i).shape)) << kAllConversions[i].name;
+        EXPECT_FALSE(kKernelShapes[(i + 1) % 3].Covers(TableOf(i).shape)) << kAllConversions[i].name;
+    }
+}
+
 TEST(VectorTables, TheKernelWithEveryFeatureAgreesWithEachTablesOwn) {
     // A table whose features no specialised kernel has takes the one with
     // every feature; given today's tables it must say what their own say.
     std::mt19937 rng(5);
     for (size_t i = 0; i < 3; ++i) {
         VectorTable every = TableOf(i);
-        every.features = VectorTable::kEveryFeature;
-        every.rows = 8;
+        every.features = every.shape.features = VectorTable::kEveryFeature;
         const std::u16string units = Coded(TableOf(i)) + u" \n.,'’\u0301";
         std::u16string text(u"\n");
         while (text.size() < 20000) text += units[rng() % units.size()];
