@@ -184,8 +184,8 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             variantSets = Lookup<K, S.variantSet>(t.variantSet, c);
         }
         const V afterNext = K::ShiftOut(after, t.after[beyond]);
-        const V variant = Ne0<K>(K::And(afterNext, variantSets));
-        const Index<K> o = MakeIndex<K>(K::Or(code, K::And(variant, K::Set8(T::kVariant))));
+        const V plain = K::Eq8(K::And(afterNext, variantSets), K::Zero());
+        const Index<K> o = MakeIndex<K>(K::Or(code, K::AndNot(plain, K::Set8(T::kVariant))));
         const V emit = Lookup<K, S.emit>(t.emit, o);
         V first = Lookup<K, S.first>(t.first, o);
         V second = Lookup<K, S.second>(t.second, o);
@@ -195,9 +195,12 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         if constexpr ((F & T::kUndecidedSets) != 0) {
             undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet>(t.undecidedSet, c))));
         }
+        // Each unit's emit byte for the unit before it; the first unit's is
+        // the last of the step before.
+        const V emitBefore = K::ShiftIn(emit, beforeEmit);
         if constexpr ((F & T::kReadsBefore) != 0) {
-            // The class of the character before: the last unit of the step before.
-            const V cls = K::And(K::template Srli16<T::kClassShift>(K::ShiftIn(emit, beforeEmit)), K::Set8(3));
+            // The class of the character before.
+            const V cls = K::And(K::template Srli16<T::kClassShift>(emitBefore), K::Set8(3));
             const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
             first = K::Blend8(first, K::Shuffle8(prefix, cls), iotated);
             len = K::Blend8(len, K::Shuffle8(prefixLen, cls), iotated);
@@ -214,8 +217,7 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             } else {
                 // A taker's kTaker is its emit byte's sign bit.
                 const V takers = K::Gt8(K::Zero(), emit);
-                taken = K::And(K::ShiftIn(takers, (beforeEmit & T::kTaker) ? 0xFF : 0),
-                               Ne0<K>(K::And(after, K::Set8(t.takeMask))));
+                taken = K::And(K::Gt8(K::Zero(), emitBefore), Ne0<K>(K::And(after, K::Set8(t.takeMask))));
                 takesNext = K::And(takers, Ne0<K>(K::And(afterNext, K::Set8(t.takeMask))));
             }
             takesBeyond = K::Movemask8(takesNext) >> (N - 1);
