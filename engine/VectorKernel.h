@@ -36,17 +36,20 @@ inline constexpr PackTable kPack = MakePackTable();
 
 #define LUNORA_KERNEL_INLINE inline __attribute__((always_inline))
 
-// A byte index with the blend masks made of its bits 4, 5 and 6 (in each
-// mask's bit 7). Byte additions: they run on more ports than shifts.
+// A byte index with the masks of its bits 4, 5 and 6, all ones where the
+// bit is set. Byte additions move the bits up: they run on more ports than
+// shifts.
 template <class K>
 struct Index {
     typename K::V v, b4, b5, b6;
 };
 template <class K>
 LUNORA_KERNEL_INLINE Index<K> MakeIndex(typename K::V v) {
-    const typename K::V b6 = K::Add8(v, v);
-    const typename K::V b5 = K::Add8(b6, b6);
-    return {v, K::Add8(b5, b5), b5, b6};
+    using V = typename K::V;
+    const V up6 = K::Add8(v, v);
+    const V up5 = K::Add8(up6, up6);
+    const V up4 = K::Add8(up5, up5);
+    return {v, K::Gt8(K::Zero(), up4), K::Gt8(K::Zero(), up5), K::Gt8(K::Zero(), up6)};
 }
 
 // The index with bit 7 set unless bits 4-6 say row k: a shuffle of that
@@ -66,8 +69,8 @@ struct Part {
 template <class K>
 LUNORA_KERNEL_INLINE Part<K> Pick(Part<K> a, Part<K> b, typename K::V mask) {
     if (a.some && b.some) return {K::Blend8(a.v, b.v, mask), true};
-    if (a.some) return {K::Blend8(a.v, K::Zero(), mask), true};
-    if (b.some) return {K::Blend8(K::Zero(), b.v, mask), true};
+    if (a.some) return {K::AndNot(mask, a.v), true};
+    if (b.some) return {K::And(mask, b.v), true};
     return {K::Zero(), false};
 }
 
