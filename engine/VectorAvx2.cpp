@@ -19,6 +19,8 @@
 
 namespace {
 
+vector_kernel::Broadcasts broadcast = vector_kernel::MakeBroadcasts();
+
 struct Avx2 {
     using V = __m256i;
     static constexpr size_t kUnits = 32;
@@ -34,7 +36,7 @@ struct Avx2 {
     }
     static V Zero() { return _mm256_setzero_si256(); }
     static V Ones() { return _mm256_set1_epi8(-1); }
-    static V Set8(uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+    static V Set8(uint8_t b) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(broadcast.of[b])); }
     static V Set16(uint16_t w) { return _mm256_set1_epi16(static_cast<short>(w)); }
     static V Iota8() {
         return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,

@@ -34,6 +34,21 @@ constexpr PackTable MakePackTable() {
 }
 inline constexpr PackTable kPack = MakePackTable();
 
+// Every byte value repeated across a vector, for Set8. Not const on purpose:
+// a constant vector the compiler knows it builds from a register in three
+// steps at each use in the loop; one it must read is a load that folds
+// into the instruction using it.
+struct Broadcasts {
+    alignas(32) uint8_t of[256][32];
+};
+constexpr Broadcasts MakeBroadcasts() {
+    Broadcasts b{};
+    for (int v = 0; v < 256; ++v) {
+        for (int k = 0; k < 32; ++k) b.of[v][k] = static_cast<uint8_t>(v);
+    }
+    return b;
+}
+
 #define LUNORA_KERNEL_INLINE inline __attribute__((always_inline))
 
 // A byte index with the masks of its bits 4, 5 and 6, all ones where the

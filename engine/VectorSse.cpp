@@ -27,6 +27,8 @@
 
 namespace {
 
+vector_kernel::Broadcasts broadcast = vector_kernel::MakeBroadcasts();
+
 struct Sse {
     using V = __m128i;
     static constexpr size_t kUnits = 16;
@@ -40,7 +42,7 @@ struct Sse {
     static V Table16(const uint8_t* t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)); }
     static V Zero() { return _mm_setzero_si128(); }
     static V Ones() { return _mm_set1_epi8(-1); }
-    static V Set8(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+    static V Set8(uint8_t b) { return _mm_load_si128(reinterpret_cast<const __m128i*>(broadcast.of[b])); }
     static V Set16(uint16_t w) { return _mm_set1_epi16(static_cast<short>(w)); }
     static V Iota8() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
     static V And(V a, V b) { return _mm_and_si128(a, b); }
