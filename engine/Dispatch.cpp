@@ -1,5 +1,6 @@
 // The kernel path: the processor's best, asked once, unless a test forces one.
 #include <atomic>
+#include <string>
 
 #include "Paths.h"
 #include "Vector.h"
@@ -39,6 +40,14 @@ KernelPath ActiveKernelPath() {
     const KernelPath best = BestOnce();
     if (want == KernelPath::Auto || static_cast<int>(want) > static_cast<int>(best)) return best;
     return want;
+}
+
+size_t TextLength(const char16_t* text) {
+    switch (ActiveKernelPath()) {
+    case KernelPath::Avx2: return TextLengthAvx2(text);
+    case KernelPath::Sse: return TextLengthSse(text);
+    default: return std::char_traits<char16_t>::length(text);
+    }
 }
 
 const char* KernelPathName(KernelPath path) {

@@ -14,6 +14,8 @@
 #include "StandardLacinka.h"
 #include "Letters.h"
 #include "Overwrite.h"
+#include "Paths.h"
+#include "Vector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -620,9 +622,15 @@ constexpr LatinOut CyrLetterOut(char16_t unit, const Letter& l, char16_t prev, c
 // below.
 constexpr bool InCyrBlock(char16_t c) { return static_cast<char16_t>(c - kCyrFirst) < kCyrUnits; }
 
+// The vector path's copy of long runs, if the processor has one.
+RunCopier ActiveRunCopier() { return ActiveKernelPath() == KernelPath::Avx2 ? CopyRunAvx2 : nullptr; }
+
 // Copies text to `o` four units at a time while each word of four has
 // `want` under `mask` in every unit: a run no rule of a direction touches.
-inline void CopyRun(const char16_t*& p, const char16_t* end, char16_t*& o, uint64_t mask, uint64_t want) {
+// A run past 16 units goes on by `copier` a block at a time, if there is one.
+inline void CopyRun(const char16_t*& p, const char16_t* end, char16_t*& o, uint64_t mask, uint64_t want,
+                    RunCopier copier) {
+    int words = 0;
     while (end - p >= 4) {
         uint64_t units;
         std::memcpy(&units, p, sizeof units);
@@ -630,6 +638,12 @@ inline void CopyRun(const char16_t*& p, const char16_t* end, char16_t*& o, uint6
         std::memcpy(o, &units, sizeof units);
         p += 4;
         o += 4;
+        if (++words == 4 && copier) {
+            const size_t n = copier(p, static_cast<size_t>(end - p), o, static_cast<uint16_t>(mask),
+                                    static_cast<uint16_t>(want));
+            p += n;
+            o += n;
+        }
     }
 }
 constexpr uint64_t kAsciiMask = 0xFF80FF80FF80FF80u, kAscii = 0;                        // U+0000..U+007F
@@ -869,7 +883,7 @@ bool LowsAre(std::u16string_view in, size_t begin, size_t end, std::u16string_vi
 class Cyr2LatWriter {
 public:
     Cyr2LatWriter(std::u16string_view in, const StandardOptions& options)
-        : in_(in), transit_(options.softness), asks_(options.softness ? 0xFF : kAskL) {}
+        : in_(in), transit_(options.softness), asks_(options.softness ? 0xFF : kAskL), copier_(ActiveRunCopier()) {}
 
     // Writes the conversion from `out` on and returns its end. A word of the
     // block alone is written letter by letter as it is read, each letter from
@@ -890,7 +904,7 @@ public:
                     o = w.out;
                 } else {
                     *o++ = *p++;
-                    CopyRun(p, end, o, kAsciiMask, kAscii);  // no rule here changes ASCII
+                    CopyRun(p, end, o, kAsciiMask, kAscii, copier_);  // no rule here changes ASCII
                 }
                 continue;
             }
@@ -1051,6 +1065,7 @@ private:
     std::u16string_view in_;
     const bool transit_;
     const uint8_t asks_;  // the kAsk bits that go to the slow rules: лл only without transit softness
+    const RunCopier copier_;
     CyrWord word_;
     CyrWord next_;
     // The rest of a word as SoftBeyond last read it, [restBegin_, restEnd_).
@@ -1550,7 +1565,7 @@ constexpr bool ContinuesLatWord(char16_t c) { return c >= u'A' && (Latin::IsLett
 class Lat2CyrWriter {
 public:
     Lat2CyrWriter(std::u16string_view in, const StandardOptions& options)
-        : in_(in), classical_(options.classical) {}
+        : in_(in), classical_(options.classical), copier_(ActiveRunCopier()) {}
 
     // Writes the conversion from `out` on and returns its end. A word of
     // lacinka letters is written letter by letter as it is read, each letter
@@ -1587,7 +1602,7 @@ public:
                         *o++ = c;
                         ++p;
                         // No rule here changes Cyrillic, and it ends no run.
-                        CopyRun(p, end, o, kCyrillicMask, kCyrillic);
+                        CopyRun(p, end, o, kCyrillicMask, kCyrillic, copier_);
                     }
                     continue;
                 }
@@ -1803,6 +1818,7 @@ private:
 
     std::u16string_view in_;
     const bool classical_;
+    const RunCopier copier_;
     LatWord word_;
 };
 

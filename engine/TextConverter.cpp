@@ -7,6 +7,7 @@
 
 #include "Alphabet.h"
 #include "StandardLacinka.h"
+#include "Vector.h"
 
 TextConverter::TextConverter() : hardL(0), nextLower(0), prevVowel(0) {
     using namespace alphabet;
@@ -27,7 +28,7 @@ template <class Standard>
 void ConvertStandard(TextConverter& tc, Standard standard, char16_t* text, uint32_t capacity,
                      const RuleSet& rules) {
     tc.work.clear();
-    standard(std::u16string_view(text), tc.work, StandardOptions{rules.softness, rules.classical});
+    standard(std::u16string_view(text, TextLength(text)), tc.work, StandardOptions{rules.softness, rules.classical});
     if (tc.work.size() < capacity) std::copy(tc.work.c_str(), tc.work.c_str() + tc.work.size() + 1, text);
 }
 
@@ -55,7 +56,7 @@ size_t Convert(TextConverter& tc, Conversion c, char16_t* text, uint32_t capacit
             if (tra) TransliterateCyrillic(tc, text, capacity);
         }
         const size_t m = tc.work.size();
-        return m < capacity ? m : std::char_traits<char16_t>::length(text);
+        return m < capacity ? m : TextLength(text);
     }
     switch (c) {
     case Conversion::Cyr2Lat: tc.Cyr2Lat(text, capacity); break;
@@ -68,7 +69,7 @@ size_t Convert(TextConverter& tc, Conversion c, char16_t* text, uint32_t capacit
     }
     // `work` holds the last step's result; the buffer holds it only if it fit.
     const size_t m = tc.work.size();
-    return m < capacity ? m : std::char_traits<char16_t>::length(text);
+    return m < capacity ? m : TextLength(text);
 }
 
 // Every rule looks at most one character back and one ahead, and a line

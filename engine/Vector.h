@@ -136,9 +136,16 @@ constexpr size_t kVectorBlock[2] = {16, 32};  // SSE, AVX2
 constexpr size_t kVectorSlack = 64;           // output room a kernel may write past its result
 
 // The length of a NUL-terminated text, reading aligned blocks (which never
-// cross a page) that may extend past the NUL.
+// cross a page) that may extend past the NUL; TextLength on the active path.
 size_t TextLengthAvx2(const char16_t* text);
 size_t TextLengthSse(const char16_t* text);
+size_t TextLength(const char16_t* text);
+
+// Copies the first n units of p to o while every unit u has (u & mask) ==
+// want, in whole blocks of 16; returns how many it copied. For the
+// standard rules' runs that no rule touches.
+using RunCopier = size_t (*)(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want);
+size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want);
 
 // A rule run on one character with a given character before and after it,
 // noting what it made and read. The frame's semantics: inserted units go out

@@ -127,6 +127,18 @@ __attribute__((no_sanitize_address)) size_t TextLengthAvx2(const char16_t* text)
     return vector_kernel::TextLength<Avx2>(text);
 }
 
+size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want) {
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(mask));
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(want));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(v, m), w)) != -1) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), v);
+    }
+    return i;
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -136,4 +148,5 @@ __attribute__((no_sanitize_address)) size_t TextLengthAvx2(const char16_t* text)
 #else  // no AVX2 path here: never chosen, never called
 void VectorRunAvx2(const VectorTable&, VectorCursor&, const char16_t*) {}
 size_t TextLengthAvx2(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
+size_t CopyRunAvx2(const char16_t*, size_t, char16_t*, uint16_t, uint16_t) { return 0; }
 #endif

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "Paths.h"
 #include "StandardLacinka.h"
 
 namespace {
@@ -435,6 +436,33 @@ TEST(StandardProperties, TextWithoutLettersStays) {
         }
         for (const Direction& d : kDirections) {
             ASSERT_EQ(d.convert(in), in) << d.name << " seed " << seed << " " << Describe(in);
+        }
+    }
+}
+
+// Runs no rule touches (ASCII in Cyrillic text, Cyrillic in lacinka) go
+// in blocks on a vector path: one unit that ends such a run, at every
+// offset of a long one, must give what the scalar path gives.
+TEST(StandardProperties, LongRunsEndWhereTheScalarPathEndsThem) {
+    struct Run {
+        std::u16string_view unit, breakers;
+        std::u16string (*convert)(std::u16string_view, bool);
+    };
+    const Run runs[] = {
+        {u"a", u"щЯ\u00e9\u0301\u2019\n", ToLatin},
+        {u"ж", u"lŁa\u20ac\u0301'\n", ToCyrillic},
+    };
+    for (const Run& r : runs) {
+        for (const char16_t breaker : r.breakers) {
+            for (size_t at = 0; at < 70; ++at) {
+                std::u16string text = u"сям'я, Biełaruś ";
+                for (size_t k = 0; k < 70; ++k) text += k == at ? std::u16string(1, breaker) : std::u16string(r.unit);
+                text += u" снег śnieh";
+                ForceKernelPath(KernelPath::Scalar);
+                const std::u16string want = r.convert(text, false);
+                ForceKernelPath(KernelPath::Auto);
+                EXPECT_EQ(r.convert(text, false), want) << Describe(text);
+            }
         }
     }
 }
