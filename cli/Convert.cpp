@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "Overwrite.h"
+
 namespace {
 
 const std::pair<const char*, Conversion> kNames[] = {
@@ -81,6 +83,29 @@ bool ConvertText(TextConverter& tc, Conversion conversion, std::u16string_view t
         }
     }
     return true;
+}
+
+void ConvertInPlace(TextConverter& tc, Conversion conversion, std::u16string& text, std::u16string& spare,
+                    const RuleSet& rules) {
+    const size_t n = text.size();
+    const size_t room = size_t{Growth(conversion)} * n + 1;
+    if (room > UINT32_MAX || FindNul(text, 0) != std::u16string_view::npos) {
+        spare.clear();
+        ConvertText(
+            tc, conversion, text,
+            [&spare](const char16_t* units, size_t count) {
+                spare.append(units, count);
+                return true;
+            },
+            true, rules);
+        text.swap(spare);
+        return;
+    }
+    Overwrite(text, room, [n, room](char16_t* p) {
+        p[n] = u'\0';
+        return room;
+    });
+    text.resize(Convert(tc, conversion, text.data(), static_cast<uint32_t>(room), rules));
 }
 
 std::u16string ConvertText(TextConverter& tc, Conversion conversion, const std::u16string& text) {

@@ -25,3 +25,8 @@ bool ConvertText(TextConverter& tc, Conversion conversion, std::u16string_view t
 
 // The same, returning the result.
 std::u16string ConvertText(TextConverter& tc, Conversion conversion, const std::u16string& text);
+
+// The same, the result replacing `text` in its own buffer, with no copy of
+// it in or out; `spare` is room for a text with a NUL, which goes run by run.
+void ConvertInPlace(TextConverter& tc, Conversion conversion, std::u16string& text, std::u16string& spare,
+                    const RuleSet& rules = {});

@@ -304,25 +304,33 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
         }
     }
     if (!convert) return;
-    w.converted.clear();
-    ConvertText(
-        w.tc, settings_.conversion, text,
-        [&w](const char16_t* units, size_t n) {
-            w.converted.append(units, n);
-            return true;
-        },
-        true, settings_.rules);
+    // Decoded text converts where it was decoded; UTF-16 input is read where it lies.
+    std::u16string* converted = &w.converted;
+    if (p.bytes != nullptr) {
+        ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules);
+        converted = &w.text;
+    } else {
+        w.converted.clear();
+        ConvertText(
+            w.tc, settings_.conversion, text,
+            [&w](const char16_t* units, size_t n) {
+                w.converted.append(units, n);
+                return true;
+            },
+            true, settings_.rules);
+    }
+    const std::u16string& result = *converted;
     size_t bad = 0;
-    if (!w.encoder.Encode(w.converted.data(), w.converted.size(), settings_.replace, p.out, bad, p.replacedOut)) {
+    if (!w.encoder.Encode(result.data(), result.size(), settings_.replace, p.out, bad, p.replacedOut)) {
         // It comes before any bad input: that was cut off at an earlier line end.
         p.fault = Piece::kUnmappable;
-        p.badChar = CodePoint(w.converted.data(), w.converted.size(), bad);
-        p.lines = static_cast<uint64_t>(std::count(w.converted.begin(), w.converted.begin() + bad, u'\n'));
-        const size_t lf = bad == 0 ? std::u16string::npos : w.converted.rfind(u'\n', bad - 1);
+        p.badChar = CodePoint(result.data(), result.size(), bad);
+        p.lines = static_cast<uint64_t>(std::count(result.begin(), result.begin() + bad, u'\n'));
+        const size_t lf = bad == 0 ? std::u16string::npos : result.rfind(u'\n', bad - 1);
         const size_t keep = lf == std::u16string::npos ? 0 : lf + 1;
         p.out.clear();
         uint64_t ignored = 0;
-        w.encoder.Encode(w.converted.data(), keep, false, p.out, bad, ignored);
+        w.encoder.Encode(result.data(), keep, false, p.out, bad, ignored);
     }
 }
 
