@@ -128,9 +128,10 @@ std::string CodePoint(const char16_t* s, size_t n, size_t at) {
 }  // namespace
 
 size_t& Pipeline::PieceBytes() {
-    // A quarter of a MiB: a worker's buffers stay a few MiB, and a batch
-    // of pieces for every core stays far below the memory bound.
-    static size_t bytes = size_t{256} << 10;
+    // 64 KiB: a worker's buffers stay well under a MiB and in cache. Every
+    // fresh page costs a fault on first touch, and on many cores at once
+    // those faults, not the conversion, bound a mid-sized input.
+    static size_t bytes = size_t{64} << 10;
     return bytes;
 }
 
