@@ -3,6 +3,7 @@
 // of the kernels that read them (VectorAvx2.cpp, VectorSse.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -271,8 +272,9 @@ VectorTable BuildVectorTable(Rule rule) {
     afters.push_back(kOther);
 
     // The class of each character before, from the prefix the first letter
-    // that reads it puts in front; every such letter must agree.
-    std::vector<uint8_t> classOf(0x10000, 0);
+    // that reads it puts in front; every such letter must agree. Index b
+    // stands for unit b below kSpan, and kSpan for every other unit.
+    std::vector<uint8_t> spanClass(kSpan + 1, 0);
     Units prefixOfClass;
     bool classed = false;
     for (Letter& l : letters) {
@@ -287,7 +289,7 @@ VectorTable BuildVectorTable(Rule rule) {
             l.kind = Letter::Undecided;
             continue;
         }
-        std::vector<uint8_t> mine(0x10000, 0);
+        std::vector<uint8_t> mine(kSpan + 1, 0);
         Units prefixes;
         const char16_t vowel = plain.units[plain.n - 1];
         for (uint32_t b = 0; b <= kSpan && l.kind == Letter::Iotated; ++b) {
@@ -301,36 +303,34 @@ VectorTable BuildVectorTable(Rule rule) {
             size_t k = 0;
             while (k < prefixes.size() && prefixes[k] != pre) ++k;
             if (k == prefixes.size()) prefixes.push_back(pre);
-            mine[before] = static_cast<uint8_t>(k);
+            mine[b] = static_cast<uint8_t>(k);
         }
         if (l.kind != Letter::Iotated) continue;
         // Classes are numbered from the one of an ordinary character.
-        const uint8_t zero = mine[kOther];
-        for (uint32_t b = 0; b <= kSpan; ++b) {
-            const char16_t before = b == kSpan ? kOther : static_cast<char16_t>(b);
-            uint8_t& m = mine[before];
-            m = m == zero ? 0 : m == 0 ? zero : m;
-        }
+        const uint8_t zero = mine[kSpan];
+        for (uint8_t& m : mine) m = m == zero ? 0 : m == 0 ? zero : m;
         std::swap(prefixes[0], prefixes[zero]);
         if (prefixes.size() > VectorTable::kUnknownClass) {
             l.kind = Letter::Undecided;
         } else if (!classed) {
             classed = true;
-            classOf = mine;
+            spanClass = mine;
             prefixOfClass = prefixes;
-        } else if (mine != classOf || prefixes != prefixOfClass) {
+        } else if (mine != spanClass || prefixes != prefixOfClass) {
             l.kind = Letter::Undecided;
         }
         l.base = {vowel};
     }
     // Every character outside the span is an ordinary one, as BuildQuick assumes.
-    for (uint32_t b = kSpan; b < 0x10000; ++b) classOf[b] = classOf[kOther];
+    std::vector<uint8_t> classOf(0x10000, spanClass[kSpan]);
+    std::copy(spanClass.begin(), spanClass.end() - 1, classOf.begin());
 
     for (Letter& l : letters) {
         if (l.kind != Letter::Plain) continue;
         const EmitProbe plain = probe(kOther, l.unit, kOther);
         if (!plain.readAfter) continue;
         std::vector<EmitProbe> by;
+        by.reserve(afters.size());
         for (char16_t a : afters) by.push_back(probe(kOther, l.unit, a));
         // What it takes: the same output for each, or the same but for the
         // last unit, which is then the taken unit's (merged) output.
@@ -347,9 +347,8 @@ VectorTable BuildVectorTable(Rule rule) {
                 one = &f;
                 continue;
             }
-            same = same && units(f) == units(*one);
-            sameButLast = sameButLast && f.n == one->n && f.n >= 1 &&
-                          Units(f.units, f.units + f.n - 1) == Units(one->units, one->units + one->n - 1);
+            same = same && std::equal(f.units, f.units + f.n, one->units, one->units + one->n);
+            sameButLast = sameButLast && f.n == one->n && f.n >= 1 && std::equal(f.units, f.units + f.n - 1, one->units);
         }
         if (l.kind == Letter::Undecided || Contains(taken, kOther)) {
             l.kind = Letter::Undecided;
@@ -374,8 +373,9 @@ VectorTable BuildVectorTable(Rule rule) {
         std::vector<Units> parts;
         std::vector<Units> sets;
         for (size_t i = 0; i < afters.size(); ++i) {
-            const Units part = by[i].taken ? takerPart : units(by[i]);
-            if (part == l.base) continue;
+            const EmitProbe& f = by[i];
+            if (f.taken ? takerPart == l.base : std::equal(f.units, f.units + f.n, l.base.begin(), l.base.end())) continue;
+            const Units part = f.taken ? takerPart : units(f);
             size_t k = 0;
             while (k < parts.size() && parts[k] != part) ++k;
             if (k == parts.size()) {
