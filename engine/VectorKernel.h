@@ -35,9 +35,9 @@ constexpr PackTable MakePackTable() {
 inline constexpr PackTable kPack = MakePackTable();
 
 // Every byte value repeated across a vector, for Set8. Not const on purpose:
-// a constant vector the compiler knows it builds from a register in three
-// steps at each use in the loop; one it must read is a load that folds
-// into the instruction using it.
+// GCC rebuilds a constant vector it knows from a general register, in three
+// instructions, at each use in the loop; one it must read from memory
+// becomes an operand of the instruction that uses it.
 struct Broadcasts {
     alignas(32) uint8_t of[256][32];
 };
