@@ -17,10 +17,10 @@
 #include <immintrin.h>
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,popcnt")
 #endif
 
 namespace {
@@ -103,9 +103,7 @@ struct Checker {
 // encoder's one- and two-byte characters).
 struct PackTables {
     uint8_t slots[256][16];
-    uint8_t slotCount[256];
     uint8_t bytes[256][16];
-    uint8_t byteCount[256];
 };
 constexpr PackTables MakePackTables() {
     PackTables p{};
@@ -120,27 +118,27 @@ constexpr PackTables MakePackTables() {
             if (m & (1 << slot)) p.bytes[m][b++] = static_cast<uint8_t>(2 * slot + 1);
         }
         for (int i = k; i < 16; ++i) p.slots[m][i] = 0x80;
-        p.slotCount[m] = static_cast<uint8_t>(k / 2);
-        p.byteCount[m] = static_cast<uint8_t>(b);
     }
     return p;
 }
 constexpr PackTables kPackTables = MakePackTables();
 
 // Each half of `v` shuffled by the row of its 8 bits of `mask` and stored
-// after the one before; `count` says how many elements of `out` a row keeps.
+// after the one before; a row keeps `base` elements of `out` and one more
+// for each bit. Counted, not looked up: the next store's address is then
+// not a load away.
 template <class T>
 inline __attribute__((always_inline)) void PackAndStore(T*& out, __m256i v, const uint8_t (*table)[16],
-                                                        const uint8_t* count, uint32_t mask) {
+                                                        uint32_t base, uint32_t mask) {
     const uint32_t lo = mask & 0xFF, hi = (mask >> 8) & 0xFF;
     const __m256i rows =
         _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table[lo]))),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(table[hi])), 1);
     const __m256i packed = _mm256_shuffle_epi8(v, rows);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    out += count[lo];
+    out += base + _mm_popcnt_u32(lo);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(packed, 1));
-    out += count[hi];
+    out += base + _mm_popcnt_u32(hi);
 }
 
 // One character of any length, checked; false where it is ill-formed or cut short.
@@ -207,7 +205,7 @@ inline __attribute__((always_inline)) void DecodeHalf(const uint8_t* p, uint32_t
     const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b, _mm256_set1_epi16(0x1F)), 6),
                                         _mm256_and_si256(next, _mm256_set1_epi16(0x3F)));
     const __m256i units = _mm256_blendv_epi8(b, two, _mm256_cmpgt_epi16(b, _mm256_set1_epi16(0x7F)));
-    PackAndStore(out, units, kPackTables.slots, kPackTables.slotCount, keep);
+    PackAndStore(out, units, kPackTables.slots, 0, keep);
 }
 
 }  // namespace
@@ -238,9 +236,17 @@ bool DecodeUtf8Avx2(const char* bytes, size_t n, char16_t* out, size_t& produced
                              _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(0xDF))),
                                                _mm256_set1_epi8(static_cast<char>(0xDF))))));
         const uint32_t other = high & ~conts & ~leads;
-        size_t run = other ? static_cast<size_t>(__builtin_ctz(other)) : 32;
-        // A lead byte ending the run has its continuation after it: the next run's.
-        if (run > 0 && (leads >> (run - 1)) & 1) --run;
+        size_t run;
+        if (other == 0) {
+            // A lead byte ending the block has its continuation in the next
+            // one. The byte says so without waiting for the masks, so the
+            // next block's load does not wait either.
+            run = 32 - (p[31] >= 0xC0);
+        } else {
+            run = static_cast<size_t>(__builtin_ctz(other));
+            // A lead byte ending the run has its continuation after it: the next run's.
+            if (run > 0 && (leads >> (run - 1)) & 1) --run;
+        }
         // Each lead byte before the run's end has a continuation after it
         // (the byte at the end included), and each continuation a lead before.
         const uint64_t through = (uint64_t{2} << run) - 1;
@@ -282,7 +288,7 @@ bool EncodeUtf8Avx2(const char16_t* units, size_t n, char* out, size_t& produced
         const __m256i pairs = _mm256_blendv_epi8(v, _mm256_or_si256(lead, _mm256_slli_epi16(cont, 8)), twoBytes);
         const uint32_t m = static_cast<uint32_t>(
             _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(twoBytes, twoBytes), 0xD8)));
-        PackAndStore(o, pairs, kPackTables.bytes, kPackTables.byteCount, m);
+        PackAndStore(o, pairs, kPackTables.bytes, 8, m);
         u += 16;
     }
     while (u < end) {
@@ -329,7 +335,7 @@ bool IsValidUtf8Avx2(const char* bytes, size_t size) {
 // Outside the AVX2 region: it runs on any processor.
 bool Utf8Avx2Supported() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
 #else
