@@ -85,19 +85,24 @@ bool ConvertText(TextConverter& tc, Conversion conversion, std::u16string_view t
     return true;
 }
 
+void ConvertTextInto(TextConverter& tc, Conversion conversion, std::u16string_view text, std::u16string& out,
+                     const RuleSet& rules) {
+    out.clear();
+    ConvertText(
+        tc, conversion, text,
+        [&out](const char16_t* units, size_t count) {
+            out.append(units, count);
+            return true;
+        },
+        true, rules);
+}
+
 void ConvertInPlace(TextConverter& tc, Conversion conversion, std::u16string& text, std::u16string& spare,
                     const RuleSet& rules) {
     const size_t n = text.size();
     const size_t room = size_t{Growth(conversion)} * n + 1;
     if (room > UINT32_MAX || FindNul(text, 0) != std::u16string_view::npos) {
-        spare.clear();
-        ConvertText(
-            tc, conversion, text,
-            [&spare](const char16_t* units, size_t count) {
-                spare.append(units, count);
-                return true;
-            },
-            true, rules);
+        ConvertTextInto(tc, conversion, text, spare, rules);
         text.swap(spare);
         return;
     }
@@ -110,9 +115,6 @@ void ConvertInPlace(TextConverter& tc, Conversion conversion, std::u16string& te
 
 std::u16string ConvertText(TextConverter& tc, Conversion conversion, const std::u16string& text) {
     std::u16string out;
-    ConvertText(tc, conversion, text, [&out](const char16_t* units, size_t count) {
-        out.append(units, count);
-        return true;
-    });
+    ConvertTextInto(tc, conversion, text, out);
     return out;
 }

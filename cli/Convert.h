@@ -23,6 +23,10 @@ using Emit = std::function<bool(const char16_t* units, size_t count)>;
 bool ConvertText(TextConverter& tc, Conversion conversion, std::u16string_view text, const Emit& emit,
                  bool mayHaveNul = true, const RuleSet& rules = {});
 
+// The same, the result replacing what `out` held.
+void ConvertTextInto(TextConverter& tc, Conversion conversion, std::u16string_view text, std::u16string& out,
+                     const RuleSet& rules = {});
+
 // The same, returning the result.
 std::u16string ConvertText(TextConverter& tc, Conversion conversion, const std::u16string& text);
 

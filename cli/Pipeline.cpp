@@ -311,14 +311,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
         ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules);
         converted = &w.text;
     } else {
-        w.converted.clear();
-        ConvertText(
-            w.tc, settings_.conversion, text,
-            [&w](const char16_t* units, size_t n) {
-                w.converted.append(units, n);
-                return true;
-            },
-            true, settings_.rules);
+        ConvertTextInto(w.tc, settings_.conversion, text, w.converted, settings_.rules);
     }
     const std::u16string& result = *converted;
     size_t bad = 0;

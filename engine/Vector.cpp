@@ -219,15 +219,15 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     }
 
     for (const Letter& l : letters) {
-        if (l.kind == Letter::Iotated) t.features |= VectorTable::kReadsBefore;
+        if (l.kind == Letter::Iotated) t.shape.features |= VectorTable::kReadsBefore;
         if (!l.takeSet.empty()) {
             const uint8_t take = bit(l.takeSet);
-            if (t.takeMask != 0 && t.takeMask != take) t.features |= VectorTable::kTakeSets;
+            if (t.takeMask != 0 && t.takeMask != take) t.shape.features |= VectorTable::kTakeSets;
             t.takeMask = take;
-            t.features |= VectorTable::kTakes;
+            t.shape.features |= VectorTable::kTakes;
         }
-        if (l.mergeKind) t.features |= VectorTable::kMerges;
-        if (!l.undecidedSet.empty()) t.features |= VectorTable::kUndecidedSets;
+        if (l.mergeKind) t.shape.features |= VectorTable::kMerges;
+        if (!l.undecidedSet.empty()) t.shape.features |= VectorTable::kUndecidedSets;
     }
     // The units a direct copy must not meet: letters and taken units.
     for (char16_t u : coded) {
@@ -241,7 +241,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         }
     }
     if (sets.size() <= 4) {
-        t.features |= VectorTable::kPackedSets;
+        t.shape.features |= VectorTable::kPackedSets;
         for (int r = 0; r < 128; ++r) t.afterVariant[r] = static_cast<uint8_t>(t.after[r] | t.variantSet[r] << 4);
     }
     // The highest code, or variant outcome, there is.
@@ -256,7 +256,6 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         return static_cast<uint8_t>(rows & mask);
     };
     VectorShape& s = t.shape;
-    s.features = t.features;
     s.code[0] = rowsOf(t.code[0], 0xFF);
     s.code[1] = rowsOf(t.code[1], 0xFF);
     s.after = rowsOf(t.after, upTo);

@@ -73,9 +73,9 @@ struct VectorTable {
     static constexpr uint8_t kUnknownClass = 3;
 
     bool usable = false;
-    uint8_t features = 0;
-    // The rows of each table that hold anything: of a table by code or
-    // outcome, those up to the highest code or outcome there is.
+    // The features the table needs, and the rows of each table that hold
+    // anything: of a table by code or outcome, those up to the highest code
+    // or outcome there is.
     VectorShape shape;
     char16_t window = 0;
     uint8_t code[2][128] = {};

@@ -458,9 +458,10 @@ TEST(StandardProperties, LongRunsEndWhereTheScalarPathEndsThem) {
                 std::u16string text = u"сям'я, Biełaruś ";
                 for (size_t k = 0; k < 70; ++k) text += k == at ? std::u16string(1, breaker) : std::u16string(r.unit);
                 text += u" снег śnieh";
+                const KernelPath path = ActiveKernelPath();
                 ForceKernelPath(KernelPath::Scalar);
                 const std::u16string want = r.convert(text, false);
-                ForceKernelPath(KernelPath::Auto);
+                ForceKernelPath(path);
                 EXPECT_EQ(r.convert(text, false), want) << Describe(text);
             }
         }

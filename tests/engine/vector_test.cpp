@@ -138,7 +138,7 @@ TEST(VectorTables, TheKernelWithEveryFeatureAgreesWithEachTablesOwn) {
     std::mt19937 rng(5);
     for (size_t i = 0; i < 3; ++i) {
         VectorTable every = TableOf(i);
-        every.features = every.shape.features = VectorTable::kEveryFeature;
+        every.shape.features = VectorTable::kEveryFeature;
         const std::u16string units = Coded(TableOf(i)) + u" \n.,'’\u0301";
         std::u16string text(u"\n");
         while (text.size() < 20000) text += units[rng() % units.size()];
