@@ -98,10 +98,10 @@ void ConvertTextInto(TextConverter& tc, Conversion conversion, std::u16string_vi
 }
 
 void ConvertInPlace(TextConverter& tc, Conversion conversion, std::u16string& text, std::u16string& spare,
-                    const RuleSet& rules) {
+                    const RuleSet& rules, bool mayHaveNul) {
     const size_t n = text.size();
     const size_t room = size_t{Growth(conversion)} * n + 1;
-    if (room > UINT32_MAX || FindNul(text, 0) != std::u16string_view::npos) {
+    if (room > UINT32_MAX || (mayHaveNul && FindNul(text, 0) != std::u16string_view::npos)) {
         ConvertTextInto(tc, conversion, text, spare, rules);
         text.swap(spare);
         return;

@@ -32,5 +32,6 @@ std::u16string ConvertText(TextConverter& tc, Conversion conversion, const std::
 
 // The same, the result replacing `text` in its own buffer, with no copy of
 // it in or out; `spare` is room for a text with a NUL, which goes run by run.
+// `mayHaveNul` false: the caller knows there is none, and it is not looked for.
 void ConvertInPlace(TextConverter& tc, Conversion conversion, std::u16string& text, std::u16string& spare,
-                    const RuleSet& rules = {});
+                    const RuleSet& rules = {}, bool mayHaveNul = true);

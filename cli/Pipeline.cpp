@@ -308,7 +308,10 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     // Decoded text converts where it was decoded; UTF-16 input is read where it lies.
     std::u16string* converted = &w.converted;
     if (p.bytes != nullptr) {
-        ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules);
+        // Only a zero byte decodes to NUL in UTF-8, and memchr finds one
+        // faster than a search of the units.
+        const bool nul = !from_.utf8 || std::memchr(p.bytes, 0, p.size) != nullptr;
+        ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules, nul);
         converted = &w.text;
     } else {
         ConvertTextInto(w.tc, settings_.conversion, text, w.converted, settings_.rules);

@@ -269,14 +269,25 @@ bool EncodeUtf8Avx2(const char16_t* units, size_t n, char* out, size_t& produced
     const char16_t* const end = u + n;
     char* o = out;
     while (end - u >= 16) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
-        if (_mm256_testz_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
-            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0xD8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(bytes));
-            u += 16;
-            o += 16;
-            continue;
+        // ASCII is tested 64 units at a time: on lacinka a test of 16 is
+        // as often true as not, and its branch then mispredicts.
+        if (end - u >= 64) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 16));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 32));
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 48));
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+            if (_mm256_testz_si256(any, _mm256_set1_epi16(static_cast<short>(0xFF80)))) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                                    _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32),
+                                    _mm256_permute4x64_epi64(_mm256_packus_epi16(c, d), 0xD8));
+                u += 64;
+                o += 64;
+                continue;
+            }
         }
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
         if (!_mm256_testz_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)))) {
             if (!EncodeOne(u, end, o)) return false;
             continue;

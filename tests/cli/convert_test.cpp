@@ -148,8 +148,9 @@ TEST(Utf8Codec, TheVectorCodecAgreesWithIcu) {
     }
     const std::u16string kUnits[] = {u"\0", u"\x7f", u"\x80", u"я", u"\x7ff", u"\x800", u"’", u"\xffff",
                                      u"😀", u"\xd800", u"\xdbff", u"\xdc00", u"\xdfff", u"\xd800\x41"};
+    // Past 128 units: ASCII goes 64 units at a time.
     for (const std::u16string fill : {u"a", u"я", u"ł"}) {
-        for (size_t length = 0; length < 50; ++length) {
+        for (size_t length = 0; length < 140; ++length) {
             const std::u16string base(length, fill[0]);
             for (const std::u16string& unit : kUnits) {
                 for (size_t at = 0; at <= base.size(); ++at) {
