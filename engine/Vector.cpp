@@ -248,9 +248,9 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     int highest = next > 1 ? (next - 1) | VectorTable::kVariant : 0;
     for (const char16_t u : coded) highest = std::max<int>(highest, codeOf[windowIndex(u)]);
     const uint8_t upTo = static_cast<uint8_t>((2u << (highest >> 4)) - 1);
-    const auto rowsOf = [](const uint8_t* table, uint8_t mask) {
+    const auto rowsOf = [](const uint8_t* table, uint8_t mask, int size = 128) {
         uint8_t rows = 0;
-        for (int i = 0; i < 128; ++i) {
+        for (int i = 0; i < size; ++i) {
             if (table[i]) rows |= static_cast<uint8_t>(1u << (i >> 4));
         }
         return static_cast<uint8_t>(rows & mask);
@@ -268,6 +268,12 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     s.first = rowsOf(t.first, upTo);
     s.second = rowsOf(t.second, upTo);
     for (int k = 0; k < 3; ++k) s.merged[k] = rowsOf(t.merged[k], upTo);
+    // The variant outcomes, as the codes with a variant read them.
+    const uint8_t variants = next > 1 ? static_cast<uint8_t>((2u << ((next - 1) >> 4)) - 1) : 0;
+    constexpr int kV = VectorTable::kVariant;
+    s.emitVariant = rowsOf(t.emit + kV, variants, kV);
+    s.firstVariant = rowsOf(t.first + kV, variants, kV);
+    s.secondVariant = rowsOf(t.second + kV, variants, kV);
     t.usable = true;
 }
 

@@ -32,6 +32,8 @@ struct VectorShape {
     uint8_t after = 0, variantSet = 0, afterVariant = 0, takeSet = 0, undecidedSet = 0, mergeKind = 0;
     uint8_t emit = 0, first = 0, second = 0;
     uint8_t merged[3] = {};
+    // Of the same three, the rows the variant outcomes (kVariant on) hold.
+    uint8_t emitVariant = 0, firstVariant = 0, secondVariant = 0;
 
     constexpr bool Covers(const VectorShape& s) const {
         const auto in = [](uint8_t rows, uint8_t mine) { return (rows & ~mine) == 0; };
@@ -39,7 +41,8 @@ struct VectorShape {
                in(s.variantSet, variantSet) && in(s.afterVariant, afterVariant) && in(s.takeSet, takeSet) &&
                in(s.undecidedSet, undecidedSet) && in(s.mergeKind, mergeKind) && in(s.emit, emit) &&
                in(s.first, first) && in(s.second, second) && in(s.merged[0], merged[0]) &&
-               in(s.merged[1], merged[1]) && in(s.merged[2], merged[2]);
+               in(s.merged[1], merged[1]) && in(s.merged[2], merged[2]) && in(s.emitVariant, emitVariant) &&
+               in(s.firstVariant, firstVariant) && in(s.secondVariant, secondVariant);
     }
 };
 
@@ -115,11 +118,11 @@ struct VectorTable {
 // kernel of its own; any other table takes the kernel that reads every row.
 inline constexpr VectorShape kKernelShapes[] = {
     {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x3F, 0x01, 0x3F, 0x01, 0x00, 0x00, 0x3F, 0x35, 0x3F, {0x00, 0x00, 0x00}},
+     {0xC5, 0x3F}, 0x3F, 0x01, 0x3F, 0x01, 0x00, 0x00, 0x3F, 0x35, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01},
     {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
-     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x19, 0x1F, {0x07, 0x07, 0x00}},
+     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x19, 0x1F, {0x07, 0x07, 0x00}, 0x01, 0x01, 0x01},
     {VectorTable::kReadsBefore | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x3C, 0x01, 0x3D, 0x00, 0x00, 0x00, 0x3F, 0x15, 0x3F, {0x00, 0x00, 0x00}},
+     {0xC5, 0x3F}, 0x3C, 0x01, 0x3D, 0x00, 0x00, 0x00, 0x3F, 0x15, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01},
 };
 
 // Where a kernel is: `in` follows at least one unit of the text.

@@ -114,6 +114,19 @@ LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& 
     }
 }
 
+// A table by outcome, looked up by code: the code's own outcome, or where
+// `plain` is clear its variant, kVariant further on. Both are looked up at
+// once, so that neither waits for the unit after.
+template <class K, uint8_t Rows, uint8_t VariantRows>
+LUNORA_KERNEL_INLINE typename K::V Outcome(const uint8_t* table, const Index<K>& code, typename K::V plain) {
+    const typename K::V own = Lookup<K, Rows>(table, code);
+    if constexpr (VariantRows == 0) {
+        return K::And(plain, own);
+    } else {
+        return K::Blend8(Lookup<K, VariantRows>(table + VectorTable::kVariant, code), own, plain);
+    }
+}
+
 template <class K>
 LUNORA_KERNEL_INLINE typename K::V Ne0(typename K::V v) {
     return K::AndNot(K::Eq8(v, K::Zero()), K::Ones());
@@ -203,10 +216,9 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         }
         const V afterNext = K::ShiftOut(after, t.after[beyond]);
         const V plain = K::Eq8(K::And(afterNext, variantSets), K::Zero());
-        const Index<K> o = MakeIndex<K>(K::Or(code, K::AndNot(plain, K::Set8(T::kVariant))));
-        const V emit = Lookup<K, S.emit>(t.emit, o);
-        V first = Lookup<K, S.first>(t.first, o);
-        V second = Lookup<K, S.second>(t.second, o);
+        const V emit = Outcome<K, S.emit, S.emitVariant>(t.emit, c, plain);
+        V first = Outcome<K, S.first, S.firstVariant>(t.first, c, plain);
+        V second = Outcome<K, S.second, S.secondVariant>(t.second, c, plain);
         V len = K::And(emit, K::Set8(T::kLen));
         V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
         V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
@@ -296,8 +308,9 @@ bool RunIf(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
 }
 
 // Every feature and every row: decides any table.
-inline constexpr VectorShape kEveryShape = {
-    VectorTable::kEveryFeature, {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, {0xFF, 0xFF, 0xFF}};
+inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
+                                            {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            {0xFF, 0xFF, 0xFF}, 0x0F, 0x0F, 0x0F};
 
 // A kernel for each table as today's rules make it, and the one with every
 // feature and row for any other: a rule that changes its table's shape
