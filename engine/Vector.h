@@ -107,10 +107,15 @@ struct VectorTable {
     char16_t ruleLo[2] = {1, 1};
     char16_t ruleHi[2] = {0, 0};
 
+    // Without a branch: a block's neighbours are ASCII or not as the text
+    // goes, which no predictor foresees.
     uint8_t Code(char16_t u) const {
-        if (u < 0x80) return code[0][u];
-        const uint32_t d = static_cast<uint32_t>(u) - window;
-        return d < 0x80 ? code[1][d] : 0;
+        const uint32_t v = u;
+        const uint32_t d = v - window;
+        const uint32_t ascii = 0u - static_cast<uint32_t>(v < 0x80);
+        const uint32_t i = (v & ascii) | ((0x80 | (d & 0x7F)) & ~ascii);
+        const uint32_t coded = ascii | (0u - static_cast<uint32_t>(d < 0x80));
+        return static_cast<uint8_t>(code[i >> 7][i & 0x7F] & coded);
     }
 };
 
