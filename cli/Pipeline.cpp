@@ -364,7 +364,9 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     // The conversion runs when checking only if the output encoding may lack a character.
     const bool convert = !validating || !settings_.to.unicode;
     const size_t piece = PieceBytes();
-    const size_t batch = std::max<size_t>(size_t{1} << 20, size_t{2} * settings_.jobs * piece);
+    // Two pieces a job, and not too many reads: small enough that what a
+    // read copies in is still in cache when its pieces are checked or converted.
+    const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * settings_.jobs * piece);
     std::string& buf = buf_;
     size_t have = 0;
     // A file's next batch is read into `ahead` while the threads convert this one.
