@@ -193,14 +193,15 @@ LUNORA_RULE void QuickStep(const QuickTable& quick, const char16_t*& in, char16_
 }
 
 // The walk's end: the result's length is noted and, when it fits, the result
-// with its NUL goes back into the caller's buffer.
-inline void CopyBack(TextConverter& tc, char16_t* text, uint32_t capacity, size_t m) {
+// with its NUL goes back into the caller's buffer, from `same` on: the
+// buffer's first `same` units are the result's already.
+inline void CopyBack(TextConverter& tc, char16_t* text, uint32_t capacity, size_t m, size_t same = 0) {
     tc.pos = static_cast<uint32_t>(m + 1);
     if (m + 1 <= capacity) {
-        tc.copyFrom = tc.work.c_str();
-        tc.copyTo = text;
-        tc.copyTo = std::copy(tc.copyFrom, tc.copyFrom + m + 1, tc.copyTo);
-        tc.copyFrom += m + 1;
+        tc.copyFrom = tc.work.c_str() + same;
+        tc.copyTo = text + same;
+        tc.copyTo = std::copy(tc.copyFrom, tc.work.c_str() + m + 1, tc.copyTo);
+        tc.copyFrom = tc.work.c_str() + m + 1;
     }
 }
 
@@ -235,22 +236,31 @@ void TextConverter::Run(char16_t* text, uint32_t capacity, const QuickTable& qui
 // The walk on a vector path: the kernel takes every block it decides, the
 // steps above the rest (the first unit, a unit the kernel leaves, the
 // tail). The state between steps is only the input position and the last
-// unit put out, so either may take over from the other anywhere. False for
-// a text too short to fill two blocks: Run walks it.
+// unit put out, so either may take over from the other anywhere. The text
+// up to its first unit that a rule may touch is its own result: it is
+// copied, not walked, and not copied back. False for a text too short to
+// fill two blocks: Run walks it.
 template <bool LookAhead, class Step>
 bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const QuickTable& quick,
                 const VectorTable& vec, KernelPath path, Step step) {
     const bool avx2 = path == KernelPath::Avx2;
     const size_t block = kVectorBlock[avx2 ? 1 : 0];
-    const size_t n = avx2 ? TextLengthAvx2(text) : TextLengthSse(text);
+    const size_t same = avx2 ? UntouchedAvx2(vec, text) : UntouchedSse(vec, text);
+    const char16_t* const rest = text + same;
+    const size_t n = same + (*rest == u'\0' ? 0 : avx2 ? TextLengthAvx2(rest) : TextLengthSse(rest));
     if (n < 2 * block) return false;
-    const char16_t* in = text;
+    if (same == n) {  // nothing to convert: the buffer holds the result
+        tc.work.assign(text, n);
+        tc.pos = static_cast<uint32_t>(n + 1);
+        return true;
+    }
+    const char16_t* in = text + same;
     const char16_t* const end = text + n;
     size_t produced = 0;
     // Room for any result, and for the kernels' fixed-width stores past it.
     Overwrite(tc.work, 2 * n + kVectorSlack, [&](char16_t* start) {
-        char16_t* out = start;
-        QuickStep<LookAhead>(quick, in, out, start, step);
+        char16_t* out = std::copy(text, text + same, start);
+        if (same == 0) QuickStep<LookAhead>(quick, in, out, start, step);
         while (in < end) {
             if (static_cast<size_t>(end - in) >= block) {
                 VectorCursor cursor{in, out};
@@ -268,7 +278,7 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
         produced = static_cast<size_t>(out - start);
         return produced;
     });
-    CopyBack(tc, text, capacity, produced);
+    CopyBack(tc, text, capacity, produced, same);
     return true;
 }
 

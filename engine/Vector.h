@@ -149,6 +149,10 @@ constexpr size_t kVectorSlack = 64;           // output room a kernel may write 
 size_t TextLengthAvx2(const char16_t* text);
 size_t TextLengthSse(const char16_t* text);
 size_t TextLength(const char16_t* text);
+// The first unit of a NUL-terminated text that is in one of `t`'s rule
+// ranges, or else its NUL: the text up to there converts to itself.
+size_t UntouchedAvx2(const VectorTable& t, const char16_t* text);
+size_t UntouchedSse(const VectorTable& t, const char16_t* text);
 
 // Copies the first n units of p to o while every unit u has (u & mask) ==
 // want, in whole blocks of 16; returns how many it copied. For the

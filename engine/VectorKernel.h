@@ -300,6 +300,33 @@ __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
     return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
 
+// Where a NUL-terminated text first has a unit a rule may touch, or its
+// NUL: every unit before it converts to itself. Aligned loads, as in TextLength.
+template <class K>
+__attribute__((no_sanitize_address)) size_t Untouched(const VectorTable& t, const char16_t* text) {
+    using V = typename K::V;
+    constexpr uintptr_t kBytes = sizeof(V);
+    const bool ranged[2] = {t.ruleLo[0] <= t.ruleHi[0], t.ruleLo[1] <= t.ruleHi[1]};
+    const V lo[2] = {K::Set16(t.ruleLo[0]), K::Set16(t.ruleLo[1])};
+    const V span[2] = {K::Set16(static_cast<uint16_t>(t.ruleHi[0] - t.ruleLo[0])),
+                       K::Set16(static_cast<uint16_t>(t.ruleHi[1] - t.ruleLo[1]))};
+    const uintptr_t start = reinterpret_cast<uintptr_t>(text);
+    const char16_t* p = reinterpret_cast<const char16_t*>(start & ~(kBytes - 1));
+    uint32_t from = ~0u << (start & (kBytes - 1));
+    for (;;) {
+        const V x = K::LoadAligned(p);
+        V stop = K::Eq16(x, K::Zero());
+        for (int w = 0; w < 2; ++w) {
+            if (ranged[w]) stop = K::Or(stop, InRange<K>(x, lo[w], span[w]));
+        }
+        // Past the NUL, units are not the text's: the first stop is the one that counts.
+        const uint32_t m = K::Movemask8(stop) & from;
+        if (m != 0) return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
+        from = ~0u;
+        p += kBytes / 2;
+    }
+}
+
 template <class K, VectorShape S>
 bool RunIf(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     if (!S.Covers(t.shape)) return false;

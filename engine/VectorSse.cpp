@@ -106,6 +106,10 @@ __attribute__((no_sanitize_address)) size_t TextLengthSse(const char16_t* text) 
     return vector_kernel::TextLength<Sse>(text);
 }
 
+LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t UntouchedSse(const VectorTable& t, const char16_t* text) {
+    return vector_kernel::Untouched<Sse>(t, text);
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -115,4 +119,5 @@ __attribute__((no_sanitize_address)) size_t TextLengthSse(const char16_t* text) 
 #else  // no vector path here: never chosen, never called
 void VectorRunSse(const VectorTable&, VectorCursor&, const char16_t*) {}
 size_t TextLengthSse(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
+size_t UntouchedSse(const VectorTable&, const char16_t*) { return 0; }
 #endif
