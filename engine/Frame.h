@@ -257,20 +257,31 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
     const char16_t* in = text + same;
     const char16_t* const end = text + n;
     size_t produced = 0;
+    // Where any result fits, it goes back while it is made, a stretch at a
+    // time, while that stretch is still in cache; never over the input not
+    // yet read, nor the unit before it, which the kernels read again.
+    constexpr size_t kStretch = size_t{1} << 14;
+    const bool early = capacity >= 2 * n + 1;
+    size_t back = same;  // the buffer's first `back` units are the result's
     // Room for any result, and for the kernels' fixed-width stores past it.
     Overwrite(tc.work, 2 * n + kVectorSlack, [&](char16_t* start) {
         char16_t* out = std::copy(text, text + same, start);
         if (same == 0) QuickStep<LookAhead>(quick, in, out, start, step);
         while (in < end) {
             if (static_cast<size_t>(end - in) >= block) {
+                const char16_t* const until = early ? in + std::min<size_t>(end - in, kStretch) : end;
                 VectorCursor cursor{in, out};
                 if (avx2) {
-                    VectorRunAvx2(vec, cursor, end);
+                    VectorRunAvx2(vec, cursor, until);
                 } else {
-                    VectorRunSse(vec, cursor, end);
+                    VectorRunSse(vec, cursor, until);
                 }
                 in = cursor.in;
                 out = cursor.out;
+                if (early) {
+                    const size_t safe = std::min<size_t>(out - start, in - text - 1);
+                    if (safe > back) back = static_cast<size_t>(std::copy(start + back, start + safe, text + back) - text);
+                }
                 if (in == end) break;
             }
             QuickStep<LookAhead>(quick, in, out, start, step);
@@ -278,7 +289,7 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
         produced = static_cast<size_t>(out - start);
         return produced;
     });
-    CopyBack(tc, text, capacity, produced, same);
+    CopyBack(tc, text, capacity, produced, back);
     return true;
 }
 

@@ -328,6 +328,33 @@ TEST_P(OnPath, ATextNoRuleTouchesIsItsOwnResultAndALetterAnywhereEndsThat) {
     }
 }
 
+TEST_P(OnPath, ALongTextGivesTheScalarPathsResultAtEveryCapacity) {
+    // Long enough that a result with room for any result goes back into the
+    // buffer in stretches as it is made; with less room it goes back at the
+    // end, or not at all.
+    std::u16string in;
+    for (uint32_t seed = 1; in.size() < 100000; ++seed) in += (seed % 2 ? RunsText(seed) : RandomText(seed, 300)) + u"\n";
+    for (const NamedConversion& c : kAllConversions) {
+        ForceKernelPath(KernelPath::Scalar);
+        const std::u16string want = Convert(c.conv, in);
+        ForceKernelPath(GetParam());
+        for (size_t capacity : {2 * in.size() + 1, want.size() + 1, want.size()}) {
+            std::vector<char16_t> buffer(2 * in.size() + 1, u'#');
+            std::copy(in.begin(), in.end(), buffer.begin());
+            buffer[in.size()] = u'\0';
+            std::vector<char16_t> expected = buffer;
+            if (capacity > want.size()) {
+                std::copy(want.begin(), want.end(), expected.begin());
+                expected[want.size()] = u'\0';
+            }
+            TextConverter tc;
+            Convert(tc, c.conv, buffer.data(), static_cast<uint32_t>(capacity));
+            ASSERT_EQ(tc.work, want) << c.name << " capacity " << capacity;
+            ASSERT_TRUE(buffer == expected) << c.name << " capacity " << capacity;
+        }
+    }
+}
+
 TEST_P(OnPath, TheBenchmarkCorpusAgreesWithTheLiteralFrame) {
     const char* path = std::getenv("LUNORA_BENCH_CORPUS");
     if (!path) GTEST_SKIP() << "no corpus: set LUNORA_BENCH_CORPUS to a file bench/make-corpus wrote";
