@@ -622,6 +622,17 @@ constexpr LatinOut CyrLetterOut(char16_t unit, const Letter& l, char16_t prev, c
 // below.
 constexpr bool InCyrBlock(char16_t c) { return static_cast<char16_t>(c - kCyrFirst) < kCyrUnits; }
 
+// Every unit the writer's top level does not copy as it is lies in
+// [kStandardCyrFirst, kStandardCyrLast], which the face skips up to.
+constexpr bool CopiedOutsideStandardCyr() {
+    for (uint32_t c = 0; c < 0x10000; ++c) {
+        const auto u = static_cast<char16_t>(c);
+        if ((InCyrBlock(u) || Cyrillic::IsLetter(u)) && (u < kStandardCyrFirst || u > kStandardCyrLast)) return false;
+    }
+    return true;
+}
+static_assert(CopiedOutsideStandardCyr());
+
 // The vector path's copy of long runs, if the processor has one.
 RunCopier ActiveRunCopier() { return ActiveKernelPath() == KernelPath::Avx2 ? CopyRunAvx2 : nullptr; }
 
@@ -885,17 +896,19 @@ public:
     Cyr2LatWriter(std::u16string_view in, const StandardOptions& options)
         : in_(in), transit_(options.softness), asks_(options.softness ? 0xFF : kAskL), copier_(ActiveRunCopier()) {}
 
-    // Writes the conversion from `out` on and returns its end. A word of the
+    // Writes the conversion of the input from `from` on (the units before it
+    // hold no Cyrillic letter, and stay as they are) from `out` on, and
+    // returns its end. A word of the
     // block alone is written letter by letter as it is read, each letter from
     // the tables; one with anything else in it (an apostrophe, a mark, another
     // Cyrillic letter) is written again by the general rules.
-    char16_t* Run(char16_t* out) {
+    char16_t* Run(char16_t* out, size_t from) {
         const CyrTables& t = kCyr;
         const char16_t* const s = in_.data();
         const char16_t* const end = s + in_.size();
         const size_t asks = asks_;
         char16_t* o = out;
-        const char16_t* p = s;
+        const char16_t* p = s + from;
         while (p < end) {
             if (!InCyrBlock(*p)) {
                 if (LUNORA_RARELY(Cyrillic::IsLetter(*p))) {
@@ -1842,9 +1855,9 @@ void Append(std::u16string& out, size_t room, Write write) {
 
 }  // namespace
 
-void StandardCyr2Lat(std::u16string_view in, std::u16string& out, const StandardOptions& options) {
+void StandardCyr2Lat(std::u16string_view in, std::u16string& out, const StandardOptions& options, size_t from) {
     Cyr2LatWriter writer(in, options);
-    Append(out, 2 * in.size(), [&writer](char16_t* start) { return writer.Run(start); });
+    Append(out, 2 * (in.size() - from), [&writer, from](char16_t* start) { return writer.Run(start, from); });
 }
 
 void StandardLat2Cyr(std::u16string_view in, std::u16string& out, const StandardOptions& options) {

@@ -23,13 +23,16 @@ TextConverter::TextConverter() : hardL(0), nextLower(0), prevVowel(0) {
 namespace {
 
 // Standard lacinka through the converter's working text, with the same
-// capacity promise as its own conversions.
+// capacity promise as its own conversions. The text's first `same` units
+// are their own result: they are not converted, nor copied back.
 template <class Standard>
-void ConvertStandard(TextConverter& tc, Standard standard, char16_t* text, uint32_t capacity,
-                     const RuleSet& rules) {
-    tc.work.clear();
-    standard(std::u16string_view(text, TextLength(text)), tc.work, StandardOptions{rules.softness, rules.classical});
-    if (tc.work.size() < capacity) std::copy(tc.work.c_str(), tc.work.c_str() + tc.work.size() + 1, text);
+void ConvertStandard(TextConverter& tc, Standard standard, char16_t* text, uint32_t capacity, const RuleSet& rules,
+                     size_t same = 0) {
+    tc.work.assign(text, same);
+    if (text[same] == u'\0') return;  // the buffer holds the result
+    const std::u16string_view in(text, same + TextLength(text + same));
+    standard(in, tc.work, StandardOptions{rules.softness, rules.classical}, same);
+    if (tc.work.size() < capacity) std::copy(tc.work.c_str() + same, tc.work.c_str() + tc.work.size() + 1, text + same);
 }
 
 // Lat2Tra's second step, once the first has left its Cyrillic in `work`
@@ -49,10 +52,14 @@ size_t Convert(TextConverter& tc, Conversion c, char16_t* text, uint32_t capacit
     // rule set.
     if (rules.standard && c != Conversion::Cyr2Tra) {
         if (c == Conversion::Cyr2Lat) {
-            ConvertStandard(tc, StandardCyr2Lat, text, capacity, rules);
+            const size_t same = UnitsOutside(text, kStandardCyrFirst, kStandardCyrLast);
+            ConvertStandard(tc, StandardCyr2Lat, text, capacity, rules, same);
         } else {
             const bool tra = c == Conversion::Lat2Tra;
-            ConvertStandard(tc, StandardLat2Cyr, text, tra ? 0 : capacity, rules);
+            const auto lat2cyr = [](std::u16string_view in, std::u16string& out, const StandardOptions& o, size_t) {
+                StandardLat2Cyr(in, out, o);
+            };
+            ConvertStandard(tc, lat2cyr, text, tra ? 0 : capacity, rules);
             if (tra) TransliterateCyrillic(tc, text, capacity);
         }
         const size_t m = tc.work.size();

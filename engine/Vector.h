@@ -149,10 +149,14 @@ constexpr size_t kVectorSlack = 64;           // output room a kernel may write 
 size_t TextLengthAvx2(const char16_t* text);
 size_t TextLengthSse(const char16_t* text);
 size_t TextLength(const char16_t* text);
-// The first unit of a NUL-terminated text that is in one of `t`'s rule
-// ranges, or else its NUL: the text up to there converts to itself.
-size_t UntouchedAvx2(const VectorTable& t, const char16_t* text);
-size_t UntouchedSse(const VectorTable& t, const char16_t* text);
+// The first unit of a NUL-terminated text in one of two inclusive ranges
+// (lo > hi: none), or else its NUL: with a table's rule ranges, the text
+// up to there converts to itself.
+size_t UntouchedAvx2(const char16_t* text, const char16_t* lo, const char16_t* hi);
+size_t UntouchedSse(const char16_t* text, const char16_t* lo, const char16_t* hi);
+// Where a NUL-terminated text first has a unit in [lo, hi], or its NUL, on
+// the active vector path; 0 on the scalar path, which walks it all.
+size_t UnitsOutside(const char16_t* text, char16_t lo, char16_t hi);
 
 // Copies the first n units of p to o while every unit u has (u & mask) ==
 // want, in whole blocks of 16; returns how many it copied. For the

@@ -300,16 +300,17 @@ __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
     return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
 
-// Where a NUL-terminated text first has a unit a rule may touch, or its
-// NUL: every unit before it converts to itself. Aligned loads, as in TextLength.
+// Where a NUL-terminated text first has a unit in one of two inclusive
+// ranges (lo > hi: none), or its NUL. Aligned loads, as in TextLength.
 template <class K>
-__attribute__((no_sanitize_address)) size_t Untouched(const VectorTable& t, const char16_t* text) {
+__attribute__((no_sanitize_address)) size_t Untouched(const char16_t* text, const char16_t* rangeLo,
+                                                      const char16_t* rangeHi) {
     using V = typename K::V;
     constexpr uintptr_t kBytes = sizeof(V);
-    const bool ranged[2] = {t.ruleLo[0] <= t.ruleHi[0], t.ruleLo[1] <= t.ruleHi[1]};
-    const V lo[2] = {K::Set16(t.ruleLo[0]), K::Set16(t.ruleLo[1])};
-    const V span[2] = {K::Set16(static_cast<uint16_t>(t.ruleHi[0] - t.ruleLo[0])),
-                       K::Set16(static_cast<uint16_t>(t.ruleHi[1] - t.ruleLo[1]))};
+    const bool ranged[2] = {rangeLo[0] <= rangeHi[0], rangeLo[1] <= rangeHi[1]};
+    const V lo[2] = {K::Set16(rangeLo[0]), K::Set16(rangeLo[1])};
+    const V span[2] = {K::Set16(static_cast<uint16_t>(rangeHi[0] - rangeLo[0])),
+                       K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1]))};
     const uintptr_t start = reinterpret_cast<uintptr_t>(text);
     const char16_t* p = reinterpret_cast<const char16_t*>(start & ~(kBytes - 1));
     uint32_t from = ~0u << (start & (kBytes - 1));

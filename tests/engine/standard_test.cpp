@@ -468,6 +468,51 @@ TEST(StandardProperties, LongRunsEndWhereTheScalarPathEndsThem) {
     }
 }
 
+TEST(StandardProperties, TheFaceCopiesAStartWithNoCyrillicLetterAndConvertsTheRest) {
+    // The face leaves a start with no Cyrillic letter as it is and converts
+    // from the first one: the result is the rules' own, with that start of
+    // any length and in any buffer alignment, whatever stands after it (a
+    // one-letter capital word takes the case of a longer word in that start).
+    const std::u16string_view tails[] = {u"Я ведаю сям'ю", u"\u00e9 снег", u"’я", u"ЁН", u"\u0501я"};
+    const std::u16string_view fills[] = {u"ABC DEF ", u"x'y 12, "};
+    const RuleSet standard{true};
+    for (const std::u16string_view fill : fills) {
+        for (const std::u16string_view tail : tails) {
+            for (size_t at = 0; at <= 100; ++at) {
+                std::u16string in;
+                while (in.size() < at) in += fill;
+                in.resize(at);
+                in += tail;
+                const std::u16string want = ToLatin(in);
+                const size_t shift = at % 16;
+                std::vector<char16_t> storage(shift + 2 * in.size() + 1, u'#');
+                char16_t* text = storage.data() + shift;
+                std::copy(in.begin(), in.end(), text);
+                text[in.size()] = u'\0';
+                TextConverter tc;
+                const size_t m =
+                    ::Convert(tc, Conversion::Cyr2Lat, text, static_cast<uint32_t>(2 * in.size() + 1), standard);
+                ASSERT_EQ(std::u16string(text, m), want) << Describe(in);
+                ASSERT_EQ(tc.work, want) << Describe(in);
+            }
+        }
+    }
+    // Such a text alone is its own result, at any capacity, the buffer untouched.
+    std::u16string ascii;
+    for (size_t k = 0; ascii.size() < 150; ++k) ascii += fills[k % 2];
+    for (size_t capacity : {size_t{0}, ascii.size(), ascii.size() + 1}) {
+        std::vector<char16_t> buffer(2 * ascii.size() + 1, u'#');
+        std::copy(ascii.begin(), ascii.end(), buffer.begin());
+        buffer[ascii.size()] = u'\0';
+        const std::vector<char16_t> before = buffer;
+        TextConverter tc;
+        EXPECT_EQ(::Convert(tc, Conversion::Cyr2Lat, buffer.data(), static_cast<uint32_t>(capacity), standard),
+                  ascii.size());
+        EXPECT_EQ(tc.work, ascii) << "capacity " << capacity;
+        EXPECT_TRUE(buffer == before) << "capacity " << capacity;
+    }
+}
+
 // Long texts: a repeated sentence, a word of one long softness chain, and a
 // line of one-letter words, converted whole (for correctness, not speed).
 TEST(StandardProperties, LongTexts) {
