@@ -53,8 +53,8 @@ size_t TextLength(const char16_t* text) {
 size_t UnitsOutside(const char16_t* text, char16_t lo, char16_t hi) {
     const char16_t los[2] = {lo, 1}, his[2] = {hi, 0};
     switch (ActiveKernelPath()) {
-    case KernelPath::Avx2: return UntouchedAvx2(text, los, his);
-    case KernelPath::Sse: return UntouchedSse(text, los, his);
+    case KernelPath::Avx2: return FirstInRangesAvx2(text, los, his);
+    case KernelPath::Sse: return FirstInRangesSse(text, los, his);
     default: return 0;
     }
 }

@@ -245,8 +245,8 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
                 const VectorTable& vec, KernelPath path, Step step) {
     const bool avx2 = path == KernelPath::Avx2;
     const size_t block = kVectorBlock[avx2 ? 1 : 0];
-    const size_t same =
-        avx2 ? UntouchedAvx2(text, vec.ruleLo, vec.ruleHi) : UntouchedSse(text, vec.ruleLo, vec.ruleHi);
+    const size_t same = avx2 ? FirstInRangesAvx2(text, vec.ruleLo, vec.ruleHi)
+                             : FirstInRangesSse(text, vec.ruleLo, vec.ruleHi);
     const char16_t* const rest = text + same;
     const size_t n = same + (*rest == u'\0' ? 0 : avx2 ? TextLengthAvx2(rest) : TextLengthSse(rest));
     if (n < 2 * block) return false;
@@ -281,7 +281,10 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
                 out = cursor.out;
                 if (early) {
                     const size_t safe = std::min<size_t>(out - start, in - text - 1);
-                    if (safe > back) back = static_cast<size_t>(std::copy(start + back, start + safe, text + back) - text);
+                    if (safe > back) {
+                        std::copy(start + back, start + safe, text + back);
+                        back = safe;
+                    }
                 }
                 if (in == end) break;
             }

@@ -152,8 +152,8 @@ size_t TextLength(const char16_t* text);
 // The first unit of a NUL-terminated text in one of two inclusive ranges
 // (lo > hi: none), or else its NUL: with a table's rule ranges, the text
 // up to there converts to itself.
-size_t UntouchedAvx2(const char16_t* text, const char16_t* lo, const char16_t* hi);
-size_t UntouchedSse(const char16_t* text, const char16_t* lo, const char16_t* hi);
+size_t FirstInRangesAvx2(const char16_t* text, const char16_t* lo, const char16_t* hi);
+size_t FirstInRangesSse(const char16_t* text, const char16_t* lo, const char16_t* hi);
 // Where a NUL-terminated text first has a unit in [lo, hi], or its NUL, on
 // the active vector path; 0 on the scalar path, which walks it all.
 size_t UnitsOutside(const char16_t* text, char16_t lo, char16_t hi);

@@ -127,9 +127,9 @@ __attribute__((no_sanitize_address)) size_t TextLengthAvx2(const char16_t* text)
     return vector_kernel::TextLength<Avx2>(text);
 }
 
-__attribute__((no_sanitize_address)) size_t UntouchedAvx2(const char16_t* text, const char16_t* lo,
-                                                          const char16_t* hi) {
-    return vector_kernel::Untouched<Avx2>(text, lo, hi);
+__attribute__((no_sanitize_address)) size_t FirstInRangesAvx2(const char16_t* text, const char16_t* lo,
+                                                              const char16_t* hi) {
+    return vector_kernel::FirstInRanges<Avx2>(text, lo, hi);
 }
 
 size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want) {
@@ -153,6 +153,6 @@ size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint
 #else  // no AVX2 path here: never chosen, never called
 void VectorRunAvx2(const VectorTable&, VectorCursor&, const char16_t*) {}
 size_t TextLengthAvx2(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
-size_t UntouchedAvx2(const char16_t*, const char16_t*, const char16_t*) { return 0; }
+size_t FirstInRangesAvx2(const char16_t*, const char16_t*, const char16_t*) { return 0; }
 size_t CopyRunAvx2(const char16_t*, size_t, char16_t*, uint16_t, uint16_t) { return 0; }
 #endif

@@ -303,8 +303,8 @@ __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
 // Where a NUL-terminated text first has a unit in one of two inclusive
 // ranges (lo > hi: none), or its NUL. Aligned loads, as in TextLength.
 template <class K>
-__attribute__((no_sanitize_address)) size_t Untouched(const char16_t* text, const char16_t* rangeLo,
-                                                      const char16_t* rangeHi) {
+__attribute__((no_sanitize_address)) size_t FirstInRanges(const char16_t* text, const char16_t* rangeLo,
+                                                          const char16_t* rangeHi) {
     using V = typename K::V;
     constexpr uintptr_t kBytes = sizeof(V);
     const bool ranged[2] = {rangeLo[0] <= rangeHi[0], rangeLo[1] <= rangeHi[1]};

@@ -106,9 +106,9 @@ __attribute__((no_sanitize_address)) size_t TextLengthSse(const char16_t* text) 
     return vector_kernel::TextLength<Sse>(text);
 }
 
-LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t UntouchedSse(const char16_t* text, const char16_t* lo,
-                                                                        const char16_t* hi) {
-    return vector_kernel::Untouched<Sse>(text, lo, hi);
+LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t FirstInRangesSse(const char16_t* text,
+                                                                            const char16_t* lo, const char16_t* hi) {
+    return vector_kernel::FirstInRanges<Sse>(text, lo, hi);
 }
 
 #if defined(__clang__)
@@ -120,5 +120,5 @@ LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t UntouchedSse(const ch
 #else  // no vector path here: never chosen, never called
 void VectorRunSse(const VectorTable&, VectorCursor&, const char16_t*) {}
 size_t TextLengthSse(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
-size_t UntouchedSse(const char16_t*, const char16_t*, const char16_t*) { return 0; }
+size_t FirstInRangesSse(const char16_t*, const char16_t*, const char16_t*) { return 0; }
 #endif
