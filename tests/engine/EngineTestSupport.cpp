@@ -90,6 +90,31 @@ std::u16string Convert(Conversion conv, const std::u16string& in) {
     return Convert(tc, conv, in);
 }
 
+std::u16string ConvertShifted(TextConverter& tc, Conversion conv, const std::u16string& in, size_t shift,
+                              const RuleSet& rules) {
+    const size_t room = Growth(conv) * in.size() + 1;
+    std::vector<char16_t> storage(shift + room, u'#');
+    char16_t* text = storage.data() + shift;
+    std::copy(in.begin(), in.end(), text);
+    text[in.size()] = u'\0';
+    const size_t m = ::Convert(tc, conv, text, static_cast<uint32_t>(room), rules);
+    return std::u16string(text, m);
+}
+
+void ExpectOwnResult(Conversion conv, const std::u16string& text, const RuleSet& rules, const char* what) {
+    for (size_t capacity : {size_t{0}, text.size(), text.size() + 1}) {
+        std::vector<char16_t> buffer(2 * text.size() + 1, u'#');
+        std::copy(text.begin(), text.end(), buffer.begin());
+        buffer[text.size()] = u'\0';
+        const std::vector<char16_t> before = buffer;
+        TextConverter tc;
+        const size_t m = ::Convert(tc, conv, buffer.data(), static_cast<uint32_t>(capacity), rules);
+        EXPECT_EQ(tc.work, text) << what << " capacity " << capacity;
+        EXPECT_EQ(m, text.size()) << what << " capacity " << capacity;
+        EXPECT_TRUE(buffer == before) << what << " capacity " << capacity;
+    }
+}
+
 std::u16string RandomText(uint32_t seed, size_t maxLength) {
     static const std::u16string kAlphabet =
         u"абвгдеёжзийклмнопрстуўфхцчшщъыьэюяіАБВГДЕЁЖЗИЙКЛМНОПРСТУЎФХЦЧШЩЪЫЬЭЮЯІ"

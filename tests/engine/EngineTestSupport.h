@@ -41,6 +41,16 @@ extern const NamedConversion kAllConversions[3];
 std::u16string Convert(TextConverter& tc, Conversion conv, const std::u16string& in);
 std::u16string Convert(Conversion conv, const std::u16string& in);
 
+// The same in a buffer `shift` units into its storage, so that it may lie
+// at any alignment: what the buffer then holds (`tc.work` as the face leaves it).
+std::u16string ConvertShifted(TextConverter& tc, Conversion conv, const std::u16string& in, size_t shift,
+                              const RuleSet& rules = {});
+
+// `text` converts to itself through the face with no room, with room for
+// all but its NUL and with just enough: the return value and `work` say so,
+// and the buffer is untouched.
+void ExpectOwnResult(Conversion conv, const std::u16string& text, const RuleSet& rules, const char* what);
+
 // The frame done literally on one string: a rule's insert and erase move the
 // tail of the text. Quadratic, and the reference for the fast frame.
 class LiteralFrame {

@@ -484,33 +484,16 @@ TEST(StandardProperties, TheFaceCopiesAStartWithNoCyrillicLetterAndConvertsTheRe
                 in.resize(at);
                 in += tail;
                 const std::u16string want = ToLatin(in);
-                const size_t shift = at % 16;
-                std::vector<char16_t> storage(shift + 2 * in.size() + 1, u'#');
-                char16_t* text = storage.data() + shift;
-                std::copy(in.begin(), in.end(), text);
-                text[in.size()] = u'\0';
                 TextConverter tc;
-                const size_t m =
-                    ::Convert(tc, Conversion::Cyr2Lat, text, static_cast<uint32_t>(2 * in.size() + 1), standard);
-                ASSERT_EQ(std::u16string(text, m), want) << Describe(in);
+                ASSERT_EQ(ConvertShifted(tc, Conversion::Cyr2Lat, in, at % 16, standard), want) << Describe(in);
                 ASSERT_EQ(tc.work, want) << Describe(in);
             }
         }
     }
-    // Such a text alone is its own result, at any capacity, the buffer untouched.
-    std::u16string ascii;
-    for (size_t k = 0; ascii.size() < 150; ++k) ascii += fills[k % 2];
-    for (size_t capacity : {size_t{0}, ascii.size(), ascii.size() + 1}) {
-        std::vector<char16_t> buffer(2 * ascii.size() + 1, u'#');
-        std::copy(ascii.begin(), ascii.end(), buffer.begin());
-        buffer[ascii.size()] = u'\0';
-        const std::vector<char16_t> before = buffer;
-        TextConverter tc;
-        EXPECT_EQ(::Convert(tc, Conversion::Cyr2Lat, buffer.data(), static_cast<uint32_t>(capacity), standard),
-                  ascii.size());
-        EXPECT_EQ(tc.work, ascii) << "capacity " << capacity;
-        EXPECT_TRUE(buffer == before) << "capacity " << capacity;
-    }
+    // Such a text alone is its own result.
+    std::u16string plain;
+    for (size_t k = 0; plain.size() < 150; ++k) plain += fills[k % 2];
+    ExpectOwnResult(Conversion::Cyr2Lat, plain + u"\u00ab\u2014", standard, "no Cyrillic letter");
 }
 
 // Long texts: a repeated sentence, a word of one long softness chain, and a

@@ -301,28 +301,12 @@ TEST_P(OnPath, ATextNoRuleTouchesIsItsOwnResultAndALetterAnywhereEndsThat) {
     const std::u16string letters[3] = {u"ся", u"sia", u"ЯХ"};
     for (size_t i = 0; i < 3; ++i) {
         const NamedConversion& c = kAllConversions[i];
-        for (size_t capacity : {size_t{0}, run.size(), run.size() + 1}) {
-            std::vector<char16_t> buffer(2 * run.size() + 1, u'#');
-            std::copy(run.begin(), run.end(), buffer.begin());
-            buffer[run.size()] = u'\0';
-            const std::vector<char16_t> before = buffer;
-            TextConverter tc;
-            const size_t m = Convert(tc, c.conv, buffer.data(), static_cast<uint32_t>(capacity));
-            EXPECT_EQ(tc.work, run) << c.name << " capacity " << capacity;
-            EXPECT_EQ(m, run.size()) << c.name << " capacity " << capacity;
-            EXPECT_TRUE(buffer == before) << c.name << " capacity " << capacity;
-        }
+        ExpectOwnResult(c.conv, run, {}, c.name);
         for (size_t at = 0; at <= run.size(); ++at) {
             const std::u16string in = run.substr(0, at) + letters[i] + run.substr(at);
             const std::u16string want = c.literal(in);
-            const size_t shift = at % 16;
-            std::vector<char16_t> storage(shift + 2 * in.size() + 1, u'#');
-            char16_t* text = storage.data() + shift;
-            std::copy(in.begin(), in.end(), text);
-            text[in.size()] = u'\0';
             TextConverter tc;
-            const size_t m = Convert(tc, c.conv, text, static_cast<uint32_t>(2 * in.size() + 1));
-            ASSERT_EQ(std::u16string(text, m), want) << c.name << " letter at " << at;
+            ASSERT_EQ(ConvertShifted(tc, c.conv, in, at % 16), want) << c.name << " letter at " << at;
             ASSERT_EQ(tc.work, want) << c.name << " letter at " << at;
         }
     }
