@@ -101,20 +101,6 @@ std::u16string ConvertShifted(TextConverter& tc, Conversion conv, const std::u16
     return std::u16string(text, m);
 }
 
-void ExpectOwnResult(Conversion conv, const std::u16string& text, const RuleSet& rules, const char* what) {
-    for (size_t capacity : {size_t{0}, text.size(), text.size() + 1}) {
-        std::vector<char16_t> buffer(2 * text.size() + 1, u'#');
-        std::copy(text.begin(), text.end(), buffer.begin());
-        buffer[text.size()] = u'\0';
-        const std::vector<char16_t> before = buffer;
-        TextConverter tc;
-        const size_t m = ::Convert(tc, conv, buffer.data(), static_cast<uint32_t>(capacity), rules);
-        EXPECT_EQ(tc.work, text) << what << " capacity " << capacity;
-        EXPECT_EQ(m, text.size()) << what << " capacity " << capacity;
-        EXPECT_TRUE(buffer == before) << what << " capacity " << capacity;
-    }
-}
-
 std::u16string RandomText(uint32_t seed, size_t maxLength) {
     static const std::u16string kAlphabet =
         u"абвгдеёжзийклмнопрстуўфхцчшщъыьэюяіАБВГДЕЁЖЗИЙКЛМНОПРСТУЎФХЦЧШЩЪЫЬЭЮЯІ"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -48,8 +49,21 @@ std::u16string ConvertShifted(TextConverter& tc, Conversion conv, const std::u16
 
 // `text` converts to itself through the face with no room, with room for
 // all but its NUL and with just enough: the return value and `work` say so,
-// and the buffer is untouched.
-void ExpectOwnResult(Conversion conv, const std::u16string& text, const RuleSet& rules, const char* what);
+// and the buffer is untouched. Inline: the fuzzers share this file without
+// GoogleTest's library.
+inline void ExpectOwnResult(Conversion conv, const std::u16string& text, const RuleSet& rules, const char* what) {
+    for (size_t capacity : {size_t{0}, text.size(), text.size() + 1}) {
+        std::vector<char16_t> buffer(2 * text.size() + 1, u'#');
+        std::copy(text.begin(), text.end(), buffer.begin());
+        buffer[text.size()] = u'\0';
+        const std::vector<char16_t> before = buffer;
+        TextConverter tc;
+        const size_t m = ::Convert(tc, conv, buffer.data(), static_cast<uint32_t>(capacity), rules);
+        EXPECT_EQ(tc.work, text) << what << " capacity " << capacity;
+        EXPECT_EQ(m, text.size()) << what << " capacity " << capacity;
+        EXPECT_TRUE(buffer == before) << what << " capacity " << capacity;
+    }
+}
 
 // The frame done literally on one string: a rule's insert and erase move the
 // tail of the text. Quadratic, and the reference for the fast frame.
