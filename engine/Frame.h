@@ -247,8 +247,7 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
     const size_t block = kVectorBlock[avx2 ? 1 : 0];
     const size_t same = avx2 ? FirstInRangesAvx2(text, vec.ruleLo, vec.ruleHi)
                              : FirstInRangesSse(text, vec.ruleLo, vec.ruleHi);
-    const char16_t* const rest = text + same;
-    const size_t n = same + (*rest == u'\0' ? 0 : avx2 ? TextLengthAvx2(rest) : TextLengthSse(rest));
+    const size_t n = same + (avx2 ? TextLengthAvx2(text + same) : TextLengthSse(text + same));
     if (n < 2 * block) return false;
     if (same == n) {  // nothing to convert: the buffer holds the result
         tc.work.assign(text, n);

@@ -898,10 +898,10 @@ public:
 
     // Writes the conversion of the input from `from` on (the units before it
     // hold no Cyrillic letter, and stay as they are) from `out` on, and
-    // returns its end. A word of the
-    // block alone is written letter by letter as it is read, each letter from
-    // the tables; one with anything else in it (an apostrophe, a mark, another
-    // Cyrillic letter) is written again by the general rules.
+    // returns its end. A word of the block alone is written letter by letter
+    // as it is read, each letter from the tables; one with anything else in
+    // it (an apostrophe, a mark, another Cyrillic letter) is written again by
+    // the general rules.
     char16_t* Run(char16_t* out, size_t from) {
         const CyrTables& t = kCyr;
         const char16_t* const s = in_.data();

@@ -285,47 +285,62 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     cursor.out = out;
 }
 
-// The length of a NUL-terminated text from aligned loads, which never cross
-// a page, so reading past the NUL is safe (the sanitizer would not know that).
-template <class K>
-__attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
+// The first unit of a NUL-terminated text that `stop` marks (a mask of the
+// units of a block), or its NUL, from aligned loads. They never cross a
+// page, so reading past the NUL is safe (the sanitizer would not know that);
+// marks past the NUL are beyond the first stop and never count.
+template <class K, class Stop>
+LUNORA_KERNEL_INLINE __attribute__((no_sanitize_address)) size_t FirstStop(const char16_t* text, const Stop& stop) {
     constexpr uintptr_t kBytes = sizeof(typename K::V);
     const uintptr_t start = reinterpret_cast<uintptr_t>(text);
     const char16_t* p = reinterpret_cast<const char16_t*>(start & ~(kBytes - 1));
-    uint32_t m = K::Movemask8(K::Eq16(K::LoadAligned(p), K::Zero())) & (~0u << (start & (kBytes - 1)));
+    typename K::V x = K::LoadAligned(p);
+    uint32_t m = K::Movemask8(K::Or(K::Eq16(x, K::Zero()), stop(x))) & (~0u << (start & (kBytes - 1)));
     while (m == 0) {
         p += kBytes / 2;
-        m = K::Movemask8(K::Eq16(K::LoadAligned(p), K::Zero()));
+        x = K::LoadAligned(p);
+        m = K::Movemask8(K::Or(K::Eq16(x, K::Zero()), stop(x)));
     }
     return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
 
+// Stops (functors, not lambdas: those would miss the target region's
+// instruction set).
+template <class K>
+struct NoStop {
+    LUNORA_KERNEL_INLINE typename K::V operator()(typename K::V) const { return K::Zero(); }
+};
+// Units in one of two inclusive ranges (lo > hi: none).
+template <class K>
+struct InRanges {
+    using V = typename K::V;
+    bool ranged[2];
+    V lo[2], span[2];
+    InRanges(const char16_t* rangeLo, const char16_t* rangeHi)
+        : ranged{rangeLo[0] <= rangeHi[0], rangeLo[1] <= rangeHi[1]},
+          lo{K::Set16(rangeLo[0]), K::Set16(rangeLo[1])},
+          span{K::Set16(static_cast<uint16_t>(rangeHi[0] - rangeLo[0])),
+               K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1]))} {}
+    LUNORA_KERNEL_INLINE V operator()(V x) const {
+        V in = K::Zero();
+        for (int w = 0; w < 2; ++w) {
+            if (ranged[w]) in = K::Or(in, InRange<K>(x, lo[w], span[w]));
+        }
+        return in;
+    }
+};
+
+template <class K>
+__attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
+    return FirstStop<K>(text, NoStop<K>{});
+}
+
 // Where a NUL-terminated text first has a unit in one of two inclusive
-// ranges (lo > hi: none), or its NUL. Aligned loads, as in TextLength.
+// ranges (lo > hi: none), or its NUL.
 template <class K>
 __attribute__((no_sanitize_address)) size_t FirstInRanges(const char16_t* text, const char16_t* rangeLo,
                                                           const char16_t* rangeHi) {
-    using V = typename K::V;
-    constexpr uintptr_t kBytes = sizeof(V);
-    const bool ranged[2] = {rangeLo[0] <= rangeHi[0], rangeLo[1] <= rangeHi[1]};
-    const V lo[2] = {K::Set16(rangeLo[0]), K::Set16(rangeLo[1])};
-    const V span[2] = {K::Set16(static_cast<uint16_t>(rangeHi[0] - rangeLo[0])),
-                       K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1]))};
-    const uintptr_t start = reinterpret_cast<uintptr_t>(text);
-    const char16_t* p = reinterpret_cast<const char16_t*>(start & ~(kBytes - 1));
-    uint32_t from = ~0u << (start & (kBytes - 1));
-    for (;;) {
-        const V x = K::LoadAligned(p);
-        V stop = K::Eq16(x, K::Zero());
-        for (int w = 0; w < 2; ++w) {
-            if (ranged[w]) stop = K::Or(stop, InRange<K>(x, lo[w], span[w]));
-        }
-        // Past the NUL, units are not the text's: the first stop is the one that counts.
-        const uint32_t m = K::Movemask8(stop) & from;
-        if (m != 0) return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
-        from = ~0u;
-        p += kBytes / 2;
-    }
+    return FirstStop<K>(text, InRanges<K>(rangeLo, rangeHi));
 }
 
 template <class K, VectorShape S>
