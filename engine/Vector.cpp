@@ -187,6 +187,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     const Encoding enc = encodings[misfits[1] < misfits[0] ? 1 : 0];
     t.loAdd = enc.loAdd;
     t.hiAdd = enc.hiAdd;
+    t.shape.encoding = enc.loAdd == 0 ? VectorTable::kLatinBytes : VectorTable::kCyrillicBytes;
 
     for (int r = 0; r < 128; ++r) {
         Outcome& o = outcomes[r];

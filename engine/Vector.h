@@ -34,6 +34,8 @@ struct VectorShape {
     uint8_t merged[3] = {};
     // Of the same three, the rows the variant outcomes (kVariant on) hold.
     uint8_t emitVariant = 0, firstVariant = 0, secondVariant = 0;
+    // How output bytes become units (VectorTable::Encoding).
+    uint8_t encoding = 0;
 
     constexpr bool Covers(const VectorShape& s) const {
         const auto in = [](uint8_t rows, uint8_t mine) { return (rows & ~mine) == 0; };
@@ -42,7 +44,8 @@ struct VectorShape {
                in(s.undecidedSet, undecidedSet) && in(s.mergeKind, mergeKind) && in(s.emit, emit) &&
                in(s.first, first) && in(s.second, second) && in(s.merged[0], merged[0]) &&
                in(s.merged[1], merged[1]) && in(s.merged[2], merged[2]) && in(s.emitVariant, emitVariant) &&
-               in(s.firstVariant, firstVariant) && in(s.secondVariant, secondVariant);
+               in(s.firstVariant, firstVariant) && in(s.secondVariant, secondVariant) &&
+               (encoding == 0xFF || encoding == s.encoding);
     }
 };
 
@@ -74,6 +77,10 @@ struct VectorTable {
     static constexpr int kClassShift = 5;
     static constexpr uint8_t kVariant = 0x40;
     static constexpr uint8_t kUnknownClass = 3;
+    // The output bytes' encodings: ASCII and Latin Extended-A (loAdd 0,
+    // hiAdd 0x80), or the Cyrillic block (loAdd 0x400, hiAdd 0). A kernel
+    // made for one decodes in one step; kAnyEncoding reads loAdd and hiAdd.
+    enum Encoding : uint8_t { kLatinBytes = 1, kCyrillicBytes = 2, kAnyEncoding = 0xFF };
 
     bool usable = false;
     // The features the table needs, and the rows of each table that hold
@@ -123,11 +130,14 @@ struct VectorTable {
 // kernel of its own; any other table takes the kernel that reads every row.
 inline constexpr VectorShape kKernelShapes[] = {
     {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x3F, 0x01, 0x3F, 0x01, 0x00, 0x00, 0x3F, 0x35, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01},
+     {0xC5, 0x3F}, 0x3F, 0x01, 0x3F, 0x01, 0x00, 0x00, 0x3F, 0x35, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
+     VectorTable::kLatinBytes},
     {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
-     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x19, 0x1F, {0x07, 0x07, 0x00}, 0x01, 0x01, 0x01},
+     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x19, 0x1F, {0x07, 0x07, 0x00}, 0x01, 0x01, 0x01,
+     VectorTable::kCyrillicBytes},
     {VectorTable::kReadsBefore | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x3C, 0x01, 0x3D, 0x00, 0x00, 0x00, 0x3F, 0x15, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01},
+     {0xC5, 0x3F}, 0x3C, 0x01, 0x3D, 0x00, 0x00, 0x00, 0x3F, 0x15, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
+     VectorTable::kLatinBytes},
 };
 
 // Where a kernel is: `in` follows at least one unit of the text.

@@ -138,24 +138,31 @@ LUNORA_KERNEL_INLINE typename K::V InRange(typename K::V x, typename K::V lo, ty
     return K::Eq16(K::Min16(d, span), d);
 }
 
-// A byte widened to a unit: plus loAdd, plus hiAdd from 0x80. hiAdd is
-// 0 or 0x80, so it is the byte's own bit 7 or nothing.
-struct Decoder {
-    template <class K>
-    LUNORA_KERNEL_INLINE static typename K::V Decode(typename K::V w, typename K::V loAdd, typename K::V hiAdd) {
+// Output bytes widened to units (VectorTable::Encoding).
+template <class K, uint8_t Encoding, int Half>
+LUNORA_KERNEL_INLINE typename K::V Decode(typename K::V bytes, typename K::V loAdd, typename K::V hiAdd) {
+    using V = typename K::V;
+    if constexpr (Encoding == VectorTable::kLatinBytes) {
+        // Sign-extended, 0x80-0xFF become 0xFF80-0xFFFF: the mask leaves
+        // 0x100-0x17F, and 0x00-0x7F as they are.
+        return K::And(K::template WidenMask<Half>(bytes), K::Set16(0x17F));
+    } else if constexpr (Encoding == VectorTable::kCyrillicBytes) {
+        return K::Or(K::template Widen<Half>(bytes), K::Set16(0x400));
+    } else {
+        // Plus loAdd, plus hiAdd (0 or 0x80) from 0x80: the byte's own bit 7 or nothing.
+        const V w = K::template Widen<Half>(bytes);
         return K::Add16(K::Add16(w, loAdd), K::And(w, hiAdd));
     }
-};
+}
 
 // One half block (N / 2 units) out: slot pairs (first, second), kept as
 // `keep` says (two bits a unit, from K::Keeps).
-template <class K, int Half>
+template <class K, uint8_t Encoding, int Half>
 LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, typename K::V units, typename K::V first, typename K::V second,
                                    typename K::V pass, uint32_t keep, typename K::V loAdd, typename K::V hiAdd) {
-    using V = typename K::V;
-    const V f = Decoder::Decode<K>(K::template Widen<Half>(first), loAdd, hiAdd);
-    V s = Decoder::Decode<K>(K::template Widen<Half>(second), loAdd, hiAdd);
-    s = K::Blend8(s, units, K::template WidenMask<Half>(pass));
+    const typename K::V f = Decode<K, Encoding, Half>(first, loAdd, hiAdd);
+    const typename K::V s =
+        K::Blend8(Decode<K, Encoding, Half>(second, loAdd, hiAdd), units, K::template WidenMask<Half>(pass));
     K::Put(out, f, s, keep, kPack);
 }
 
@@ -276,8 +283,8 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), iota));
         uint32_t keep[2];
         K::Keeps(len, keep);
-        EmitHalf<K, 0>(out, x0, first, second, pass, keep[0], loAdd, hiAdd);
-        EmitHalf<K, 1>(out, x1, first, second, pass, keep[1], loAdd, hiAdd);
+        EmitHalf<K, S.encoding, 0>(out, x0, first, second, pass, keep[0], loAdd, hiAdd);
+        EmitHalf<K, S.encoding, 1>(out, x1, first, second, pass, keep[1], loAdd, hiAdd);
         in += step;
         if (stop != 0) break;
     }
@@ -353,7 +360,8 @@ bool RunIf(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
 // Every feature and every row: decides any table.
 inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
                                             {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            {0xFF, 0xFF, 0xFF}, 0x0F, 0x0F, 0x0F};
+                                            {0xFF, 0xFF, 0xFF}, 0x0F, 0x0F, 0x0F,
+                                            VectorTable::kAnyEncoding};
 
 // A kernel for each table as today's rules make it, and the one with every
 // feature and row for any other: a rule that changes its table's shape
