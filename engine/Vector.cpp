@@ -275,6 +275,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     s.emitVariant = rowsOf(t.emit + kV, variants, kV);
     s.firstVariant = rowsOf(t.first + kV, variants, kV);
     s.secondVariant = rowsOf(t.second + kV, variants, kV);
+    t.kernel = KernelFor(t.shape);
     t.usable = true;
 }
 

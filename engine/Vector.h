@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "Alphabet.h"
@@ -83,6 +84,7 @@ struct VectorTable {
     enum Encoding : uint8_t { kLatinBytes = 1, kCyrillicBytes = 2, kAnyEncoding = 0xFF };
 
     bool usable = false;
+    uint8_t kernel = 0;  // KernelFor(shape)
     // The features the table needs, and the rows of each table that hold
     // anything: of a table by code or outcome, those up to the highest code
     // or outcome there is.
@@ -139,6 +141,16 @@ inline constexpr VectorShape kKernelShapes[] = {
      {0xC5, 0x3F}, 0x3C, 0x01, 0x3D, 0x00, 0x00, 0x00, 0x3F, 0x15, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
      VectorTable::kLatinBytes},
 };
+
+// Which kernel runs a table of this shape: the first of kKernelShapes that
+// covers it, or kKernelShapes' size for the one that reads every row.
+// Chosen once, when the table is made: a kernel returns at each unit it
+// leaves to the rules, and is called again after it.
+constexpr uint8_t KernelFor(const VectorShape& s) {
+    uint8_t k = 0;
+    while (k < std::size(kKernelShapes) && !kKernelShapes[k].Covers(s)) ++k;
+    return k;
+}
 
 // Where a kernel is: `in` follows at least one unit of the text.
 struct VectorCursor {

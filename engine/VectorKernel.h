@@ -350,13 +350,6 @@ __attribute__((no_sanitize_address)) size_t FirstInRanges(const char16_t* text, 
     return FirstStop<K>(text, InRanges<K>(rangeLo, rangeHi));
 }
 
-template <class K, VectorShape S>
-bool RunIf(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
-    if (!S.Covers(t.shape)) return false;
-    Run<K, S>(t, cursor, end);
-    return true;
-}
-
 // Every feature and every row: decides any table.
 inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
                                             {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -368,11 +361,13 @@ inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
 // costs speed, never a wrong result.
 template <class K>
 void RunFor(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
-    if (RunIf<K, kKernelShapes[0]>(t, cursor, end) || RunIf<K, kKernelShapes[1]>(t, cursor, end) ||
-        RunIf<K, kKernelShapes[2]>(t, cursor, end)) {
-        return;
+    static_assert(std::size(kKernelShapes) == 3);
+    switch (t.kernel) {
+    case 0: return Run<K, kKernelShapes[0]>(t, cursor, end);
+    case 1: return Run<K, kKernelShapes[1]>(t, cursor, end);
+    case 2: return Run<K, kKernelShapes[2]>(t, cursor, end);
+    default: return Run<K, kEveryShape>(t, cursor, end);
     }
-    Run<K, kEveryShape>(t, cursor, end);
 }
 
 }  // namespace vector_kernel

@@ -129,6 +129,7 @@ TEST(VectorTables, TodaysTablesEachHaveAKernelOfTheirOwn) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(kKernelShapes[i].Covers(TableOf(i).shape)) << kAllConversions[i].name;
         EXPECT_FALSE(kKernelShapes[(i + 1) % 3].Covers(TableOf(i).shape)) << kAllConversions[i].name;
+        EXPECT_EQ(TableOf(i).kernel, i) << kAllConversions[i].name;
     }
 }
 
@@ -139,6 +140,8 @@ TEST(VectorTables, TheKernelWithEveryFeatureAgreesWithEachTablesOwn) {
     for (size_t i = 0; i < 3; ++i) {
         VectorTable every = TableOf(i);
         every.shape.features = VectorTable::kEveryFeature;
+        every.kernel = KernelFor(every.shape);
+        ASSERT_EQ(every.kernel, std::size(kKernelShapes));
         const std::u16string units = Coded(TableOf(i)) + u" \n.,'’\u0301";
         std::u16string text(u"\n");
         while (text.size() < 20000) text += units[rng() % units.size()];
