@@ -266,7 +266,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     // Checking UTF-8 needs no decoding, only where it is not well-formed
     // does the decoder find and name the fault.
     if (!convert && p.bytes != nullptr && from_.utf8 && p.size <= MaxRunLength() && IsValidUtf8(p.bytes, p.size)) {
-        p.lines = CountLineFeeds(p.bytes, p.size);
+        if (countLines_) p.lines = CountLineFeeds(p.bytes, p.size);
         return;
     }
     if (p.bytes != nullptr) {
@@ -283,7 +283,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
                          LooksLikeCp1251(p.bytes + from, p.size - from))
                     p.hint = "try -f cp1251";
             }
-        } else {
+        } else if (countLines_) {
             p.lines = CountLineFeeds(p.bytes, p.size);
         }
         text = w.text;
@@ -348,8 +348,15 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
 
 Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
     if (regular && !settings_.replace && !discarded) {
+        countLines_ = false;
         Outcome checked = Pass(in, true, -1, true);
-        if (!checked.ok) return checked;
+        countLines_ = true;
+        if (!checked.ok) {
+            // Again with line numbers, for the message.
+            if (!Rewind(in)) return checked;
+            checked = Pass(in, true, -1, true);
+            if (!checked.ok) return checked;
+        }
         if (!Rewind(in)) {
             checked.ok = false;
             checked.error = std::string(" ") + std::strerror(errno);

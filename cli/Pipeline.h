@@ -60,6 +60,9 @@ private:
 
     Settings settings_;
     Encoding from_;  // for the current input, after its BOM was read
+    // Lines are counted only to name where a fault is: the check of a
+    // regular file goes without, and again with them if it finds one.
+    bool countLines_ = true;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::unique_ptr<Pool> pool_;
     // The read buffers, kept from pass to pass and input to input: a fresh
