@@ -46,7 +46,7 @@ struct VectorShape {
                in(s.first, first) && in(s.second, second) && in(s.merged[0], merged[0]) &&
                in(s.merged[1], merged[1]) && in(s.merged[2], merged[2]) && in(s.emitVariant, emitVariant) &&
                in(s.firstVariant, firstVariant) && in(s.secondVariant, secondVariant) &&
-               (encoding == 0xFF || encoding == s.encoding);
+               (encoding == 0xFF || encoding == s.encoding);  // 0xFF: any (VectorTable::kAnyEncoding)
     }
 };
 
