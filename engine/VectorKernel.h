@@ -138,6 +138,33 @@ LUNORA_KERNEL_INLINE typename K::V InRange(typename K::V x, typename K::V lo, ty
     return K::Eq16(K::Min16(d, span), d);
 }
 
+// Stops for FirstStop; InRanges is also the kernel's test for a block that
+// no rule touches (functors, not lambdas: those would miss the target
+// region's instruction set).
+template <class K>
+struct NoStop {
+    LUNORA_KERNEL_INLINE typename K::V operator()(typename K::V) const { return K::Zero(); }
+};
+// Units in one of two inclusive ranges (lo > hi: none).
+template <class K>
+struct InRanges {
+    using V = typename K::V;
+    bool ranged[2];
+    V lo[2], span[2];
+    InRanges(const char16_t* rangeLo, const char16_t* rangeHi)
+        : ranged{rangeLo[0] <= rangeHi[0], rangeLo[1] <= rangeHi[1]},
+          lo{K::Set16(rangeLo[0]), K::Set16(rangeLo[1])},
+          span{K::Set16(static_cast<uint16_t>(rangeHi[0] - rangeLo[0])),
+               K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1]))} {}
+    LUNORA_KERNEL_INLINE V operator()(V x) const {
+        V in = K::Zero();
+        for (int w = 0; w < 2; ++w) {
+            if (ranged[w]) in = K::Or(in, InRange<K>(x, lo[w], span[w]));
+        }
+        return in;
+    }
+};
+
 // Output bytes widened to units (VectorTable::Encoding).
 template <class K, uint8_t Encoding, int Half>
 LUNORA_KERNEL_INLINE typename K::V Decode(typename K::V bytes, typename K::V loAdd, typename K::V hiAdd) {
@@ -182,17 +209,11 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     const V prefixLen = K::Table16(t.prefixLen);
     const V loAdd = K::Set16(t.loAdd);
     const V hiAdd = K::Set16(t.hiAdd);
-    const bool ranged[2] = {t.ruleLo[0] <= t.ruleHi[0], t.ruleLo[1] <= t.ruleHi[1]};
-    const V lo[2] = {K::Set16(t.ruleLo[0]), K::Set16(t.ruleLo[1])};
-    const V span[2] = {K::Set16(static_cast<uint16_t>(t.ruleHi[0] - t.ruleLo[0])),
-                       K::Set16(static_cast<uint16_t>(t.ruleHi[1] - t.ruleLo[1]))};
+    const InRanges<K> ruled(t.ruleLo, t.ruleHi);
     while (static_cast<size_t>(end - in) >= N) {
         const V x0 = K::Load(in);
         const V x1 = K::Load(in + H);
-        V hit = K::Zero();
-        for (int w = 0; w < 2; ++w) {
-            if (ranged[w]) hit = K::Or(hit, K::Or(InRange<K>(x0, lo[w], span[w]), InRange<K>(x1, lo[w], span[w])));
-        }
+        const V hit = K::Or(ruled(x0), ruled(x1));
         if (K::AllZero(hit)) {  // no unit with a rule: as it is
             K::Store(out, x0);
             K::Store(out + H, x1);
@@ -310,32 +331,6 @@ LUNORA_KERNEL_INLINE __attribute__((no_sanitize_address)) size_t FirstStop(const
     }
     return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
-
-// Stops (functors, not lambdas: those would miss the target region's
-// instruction set).
-template <class K>
-struct NoStop {
-    LUNORA_KERNEL_INLINE typename K::V operator()(typename K::V) const { return K::Zero(); }
-};
-// Units in one of two inclusive ranges (lo > hi: none).
-template <class K>
-struct InRanges {
-    using V = typename K::V;
-    bool ranged[2];
-    V lo[2], span[2];
-    InRanges(const char16_t* rangeLo, const char16_t* rangeHi)
-        : ranged{rangeLo[0] <= rangeHi[0], rangeLo[1] <= rangeHi[1]},
-          lo{K::Set16(rangeLo[0]), K::Set16(rangeLo[1])},
-          span{K::Set16(static_cast<uint16_t>(rangeHi[0] - rangeLo[0])),
-               K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1]))} {}
-    LUNORA_KERNEL_INLINE V operator()(V x) const {
-        V in = K::Zero();
-        for (int w = 0; w < 2; ++w) {
-            if (ranged[w]) in = K::Or(in, InRange<K>(x, lo[w], span[w]));
-        }
-        return in;
-    }
-};
 
 template <class K>
 __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
