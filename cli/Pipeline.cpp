@@ -332,7 +332,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
 }
 
 void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first) {
-    if (pieces.size() == 1 || settings_.jobs <= 1) {
+    if (pieces.size() <= 1 || settings_.jobs <= 1) {
         if (first) first();
         for (Piece& p : pieces) ProcessOne(p, *workers_[0], convert);
         return;

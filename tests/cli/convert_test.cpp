@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include <unicode/ustring.h>
@@ -287,5 +288,51 @@ TEST_F(PipelineTest, PiecesOnAnyNumberOfThreadsAreTheWholeText) {
         }
     }
 }
+
+#if defined(__linux__)
+size_t ThreadsNow() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// A batch with nothing to share (an empty input, a stream's read that ends
+// inside a line, one piece) converts on the caller's thread: starting every
+// core's thread for it cost a small input most of its time.
+TEST_F(PipelineTest, ThreadsStartOnlyForABatchOfTwoPiecesOrMore) {
+    Pipeline::PieceBytes() = 97;
+    const struct {
+        const char* name;
+        std::string input;
+        bool threads;
+    } cases[] = {
+        {"empty", "", false},
+        {"no line feed", Utf8(u"беларуская мова"), false},
+        {"one piece", Utf8(u"мал\nЯ л\n"), false},
+        {"many pieces", Utf8(std::u16string(40, u'я') + u"\n" + std::u16string(400, u'л')), true},
+    };
+    for (const auto& c : cases) {
+        for (bool regular : {true, false}) {
+            std::FILE* in = std::tmpfile();
+            std::fwrite(c.input.data(), 1, c.input.size(), in);
+            std::fflush(in);
+            std::rewind(in);
+            Settings s;
+            s.jobs = 4;
+            FindEncoding("UTF-8", s.from);
+            FindEncoding("UTF-8", s.to);
+            const size_t before = ThreadsNow();
+            {
+                Pipeline pipeline(s);
+                std::FILE* out = std::tmpfile();
+                EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
+                EXPECT_EQ(ThreadsNow() > before, c.threads) << c.name << (regular ? ", file" : ", stream");
+                std::fclose(out);
+            }
+            std::fclose(in);
+        }
+    }
+}
+#endif
 
 }  // namespace
