@@ -164,9 +164,13 @@ struct Pipeline::Piece {
 // Threads that take the pieces of a batch in turn; the caller is worker 0.
 class Pipeline::Pool {
 public:
-    explicit Pool(unsigned helpers) {
+    // Up to `helpers` threads besides the caller's; called between runs.
+    void Grow(unsigned helpers) {
         try {
-            for (unsigned w = 1; w <= helpers; ++w) threads_.emplace_back([this, w] { Loop(w); });
+            // A new thread waits for the next run, not the last one.
+            for (unsigned w = size(); w <= helpers; ++w) {
+                threads_.emplace_back([this, w, seen = generation_] { Loop(w, seen); });
+            }
         } catch (const std::system_error&) {
             // Fewer threads than asked for still convert everything.
         }
@@ -217,8 +221,7 @@ private:
             }
         }
     }
-    void Loop(unsigned w) {
-        uint64_t seen = 0;
+    void Loop(unsigned w, uint64_t seen) {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_);
@@ -246,7 +249,7 @@ private:
 #else
 class Pipeline::Pool {
 public:
-    explicit Pool(unsigned) {}
+    void Grow(unsigned) {}
     unsigned size() const { return 1; }
     void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first) {
         if (first) first();
@@ -337,8 +340,11 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
         for (Piece& p : pieces) ProcessOne(p, *workers_[0], convert);
         return;
     }
-    // Threads start only once an input has two pieces to share.
-    if (!pool_) pool_ = std::make_unique<Pool>(settings_.jobs - 1);
+    // Threads start only once an input has two pieces to share, and no
+    // more than a batch has pieces: one with no piece to take would only
+    // cost its start (about 0.2 ms each here, more than a piece takes).
+    if (!pool_) pool_ = std::make_unique<Pool>();
+    pool_->Grow(static_cast<unsigned>(std::min<size_t>(settings_.jobs, pieces.size()) - 1));
     while (workers_.size() < pool_->size()) {
         workers_.push_back(std::make_unique<Worker>(settings_.to));
         workers_.back()->decoder = std::make_unique<Decoder>(from_);

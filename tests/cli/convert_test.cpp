@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include <unicode/ustring.h>
 
@@ -14,6 +15,10 @@
 #include "Pipeline.h"
 #include "Utf8.h"
 #include "EngineTestSupport.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -296,20 +301,26 @@ size_t ThreadsNow() {
     return n;
 }
 
-// A batch with nothing to share (an empty input, a stream's read that ends
-// inside a line, one piece) converts on the caller's thread: starting every
-// core's thread for it cost a small input most of its time.
-TEST_F(PipelineTest, ThreadsStartOnlyForABatchOfTwoPiecesOrMore) {
+// A batch converts on the caller's thread unless it has two pieces to
+// share, and starts no more threads than it has pieces: each one that
+// found nothing to take cost a small input most of its time.
+TEST_F(PipelineTest, ThreadsStartOnlyForPiecesToTake) {
     Pipeline::PieceBytes() = 97;
+    const std::string line(60, 'a');
     const struct {
         const char* name;
         std::string input;
-        bool threads;
+        size_t helpers;  // threads besides the caller's, with 4 jobs
     } cases[] = {
-        {"empty", "", false},
-        {"no line feed", Utf8(u"беларуская мова"), false},
-        {"one piece", Utf8(u"мал\nЯ л\n"), false},
-        {"many pieces", Utf8(std::u16string(40, u'я') + u"\n" + std::u16string(400, u'л')), true},
+        {"empty", "", 0},
+        {"no line feed", Utf8(u"беларуская мова"), 0},
+        {"one piece", Utf8(u"мал\nЯ л\n"), 0},
+        {"two pieces", line + "\n" + line + "\n", 1},
+        {"ten pieces", [&] {
+             std::string ten;
+             for (int k = 0; k < 10; ++k) ten += line + "\n";
+             return ten;
+         }(), 3},
     };
     for (const auto& c : cases) {
         for (bool regular : {true, false}) {
@@ -326,12 +337,50 @@ TEST_F(PipelineTest, ThreadsStartOnlyForABatchOfTwoPiecesOrMore) {
                 Pipeline pipeline(s);
                 std::FILE* out = std::tmpfile();
                 EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
-                EXPECT_EQ(ThreadsNow() > before, c.threads) << c.name << (regular ? ", file" : ", stream");
+                EXPECT_EQ(ThreadsNow() - before, c.helpers) << c.name << (regular ? ", file" : ", stream");
                 std::fclose(out);
             }
             std::fclose(in);
         }
     }
+}
+
+// A stream's later batch with more pieces than the first starts more
+// threads, which take that batch's pieces and no earlier one's.
+TEST_F(PipelineTest, ThreadsStartedForALaterBatchTakeItsPieces) {
+    Pipeline::PieceBytes() = 97;
+    std::u16string firstText, laterText;
+    for (int k = 0; k < 2; ++k) firstText += std::u16string(60, static_cast<char16_t>(u'a' + k)) + u"\n";
+    for (int k = 0; k < 10; ++k) laterText += std::u16string(30, static_cast<char16_t>(u'а' + k)) + u"\n";
+    const std::string first = Utf8(firstText), later = Utf8(laterText);
+    Settings s;
+    s.jobs = 4;
+    FindEncoding("UTF-8", s.from);
+    FindEncoding("UTF-8", s.to);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const size_t before = ThreadsNow();
+    // The pause makes the two lines a batch of their own; were they read
+    // with the rest, the threads and the output would be the same.
+    std::thread writer([&] {
+        EXPECT_EQ(write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(fds[1], later.data(), later.size()), static_cast<ssize_t>(later.size()));
+        close(fds[1]);
+    });
+    std::FILE* out = std::tmpfile();
+    {
+        Pipeline pipeline(s);
+        EXPECT_TRUE(pipeline.Run(fds[0], false, fileno(out)).ok);
+        writer.join();
+        EXPECT_EQ(ThreadsNow() - before, 3u);
+    }
+    close(fds[0]);
+    std::string got(static_cast<size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    EXPECT_EQ(std::fread(&got[0], 1, got.size(), out), got.size());
+    std::fclose(out);
+    EXPECT_EQ(got, Utf8(Whole(Conversion::Cyr2Lat, firstText + laterText)));
 }
 #endif
 
