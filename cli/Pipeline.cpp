@@ -354,20 +354,25 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
 
 Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
     if (regular && !settings_.replace && !discarded) {
+        auto failed = [] {
+            Outcome o;
+            o.ok = false;
+            o.error = std::string(" ") + std::strerror(errno);
+            return o;
+        };
+        // From where the file is now: a reader before may have taken a part.
+        const int64_t start = Offset(in);
+        if (start < 0) return failed();
         countLines_ = false;
         Outcome checked = Pass(in, true, -1, true);
         countLines_ = true;
         if (!checked.ok) {
             // Again with line numbers, for the message.
-            if (!Rewind(in)) return checked;
+            if (!SeekTo(in, start)) return checked;
             checked = Pass(in, true, -1, true);
             if (!checked.ok) return checked;
         }
-        if (!Rewind(in)) {
-            checked.ok = false;
-            checked.error = std::string(" ") + std::strerror(errno);
-            return checked;
-        }
+        if (!SeekTo(in, start)) return failed();
     }
     return Pass(in, regular, out, false);
 }

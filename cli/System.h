@@ -21,6 +21,9 @@ bool SameFile(const FileId& a, const FileId& b);
 void PrepareStdio();
 
 int OpenForReading(const std::string& path);  // -1 with errno set
+// For a file to replace: as OpenForReading, but a FIFO does not wait for a
+// writer (it is refused, not read).
+int OpenToReplace(const std::string& path);
 int OpenForWriting(const std::string& path);  // an existing device or pipe; -1 with errno set
 bool CloseFile(int fd);                        // false with errno set
 // What a path names: 0 nothing, 1 a regular file, 2 something else.
@@ -29,7 +32,10 @@ int PathKind(const std::string& path);
 long ReadSome(int fd, char* buffer, size_t n);
 // More bytes can be read within `waitMs` milliseconds.
 bool ReadyToRead(int fd, int waitMs);
-bool Rewind(int fd);
+// Where a file is read from next (-1 with errno set), and a return there:
+// a file is converted from where its reader left it, as a filter would.
+int64_t Offset(int fd);
+bool SeekTo(int fd, int64_t offset);
 bool WriteAll(int fd, const char* bytes, size_t n);  // false with errno set
 unsigned AvailableCpus();
 

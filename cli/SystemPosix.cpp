@@ -46,6 +46,14 @@ int OpenForReading(const std::string& path) {
     return fd;
 }
 
+int OpenToReplace(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 int OpenForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CLOEXEC); }
 
 bool CloseFile(int fd) { return close(fd) == 0; }
@@ -68,7 +76,8 @@ bool ReadyToRead(int fd, int waitMs) {
     return poll(&p, 1, waitMs) == 1 && (p.revents & POLLIN) != 0;
 }
 
-bool Rewind(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
+int64_t Offset(int fd) { return static_cast<int64_t>(lseek(fd, 0, SEEK_CUR)); }
+bool SeekTo(int fd, int64_t offset) { return lseek(fd, static_cast<off_t>(offset), SEEK_SET) == offset; }
 
 bool WriteAll(int fd, const char* bytes, size_t n) {
     while (n > 0) {

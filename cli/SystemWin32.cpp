@@ -40,6 +40,7 @@ void PrepareStdio() {
 }
 
 int OpenForReading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
+int OpenToReplace(const std::string& path) { return OpenForReading(path); }
 
 int OpenForWriting(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY); }
 
@@ -62,7 +63,8 @@ long ReadSome(int fd, char* buffer, size_t n) {
 // Console and pipe reads return what is there; waiting for more is not needed.
 bool ReadyToRead(int, int) { return false; }
 
-bool Rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
+int64_t Offset(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
+bool SeekTo(int fd, int64_t offset) { return _lseeki64(fd, offset, SEEK_SET) == offset; }
 
 bool WriteAll(int fd, const char* bytes, size_t n) {
     while (n > 0) {

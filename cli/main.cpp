@@ -288,7 +288,7 @@ int Main(int argc, char** argv) {
     if (a.inPlace) {
         for (const std::string& path : a.operands) {
             const std::string name = Quote(path);
-            const int fd = OpenForReading(path);
+            const int fd = OpenToReplace(path);
             if (fd < 0) {
                 std::fprintf(stderr, "lunora: %s: %s\n", name.c_str(), std::strerror(errno));
                 ok = false;

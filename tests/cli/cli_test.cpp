@@ -118,6 +118,30 @@ TEST_F(Cli, FilesConvertInTurnAndDashIsStandardInput) {
     EXPECT_EQ(r.out, "JAchata\nmał") << "each file is a whole text of its own";
 }
 
+// A file on standard input is converted from where the reader before left
+// it (here `head`), as `cat` would; both of its readings start there.
+TEST_F(Cli, StandardInputFromAFileStartsWhereItsLastReaderLeftIt) {
+    struct Case {
+        std::string bytes;
+        std::string args;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"першы\nдругі\n", "cyr2lat", "druhi\n", ""},
+        {"першы\nдругі\n", "cyr2lat - -", "druhi\n", ""},  // the second reading finds the end
+        {"першы\nя\n\xff\n", "cyr2lat", "", "lunora: standard input:2: invalid UTF-8 at byte 3\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string in = File("in.txt", c.bytes);
+        const std::string cmd = "cd '" + dir_ + "' && { head -n1 >/dev/null; " + LUNORA_EXE + " " + c.args +
+                                "; } <'" + in + "' >out 2>err";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.err.empty() ? 0 : 1) << c.args;
+        EXPECT_EQ(Slurp(dir_ + "/out"), c.out) << c.args;
+        EXPECT_EQ(Slurp(dir_ + "/err"), c.err) << c.args;
+    }
+}
+
 TEST_F(Cli, InvalidUtf8IsAnErrorAndNothingOfThatInputIsWritten) {
     struct Case {
         std::string bytes;
@@ -448,6 +472,22 @@ TEST_F(Cli, InPlaceConvertsEachFileAndKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Run("-i cyr2lat '" + a + "'").status, 0);
     EXPECT_EQ(std::system(("test $(ls -A '" + dir_ + "' | wc -l) -eq 6").c_str()), 0) << "no temporary file is left";
+}
+
+// Only a regular file is replaced; a FIFO is refused at once, not waited on
+// for a writer, and the files after it still convert.
+TEST_F(Cli, InPlaceRefusesWhatIsNotARegularFileAndGoesOn) {
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = File("good.txt", "Я");
+    How bounded;
+    bounded.prefix = "timeout 20 ";
+    const Result r = Run("-i cyr2lat '" + fifo + "' /dev/null '" + dir_ + "' '" + good + "'", "", bounded);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lunora: " + fifo + ": not a regular file; not converted in place\n" +
+                         "lunora: /dev/null: not a regular file; not converted in place\n" + "lunora: " + dir_ +
+                         ": not a regular file; not converted in place\n");
+    EXPECT_EQ(Slurp(good), "JA");
 }
 
 TEST_F(Cli, InPlaceLeavesAFileUntouchedWhenItsConversionFails) {
