@@ -14,6 +14,7 @@ struct Encoding {
     bool lineCuttable = false;  // byte 0x0A is always a line feed and 0x00 a NUL, so bytes may be cut after them
     bool utf8 = false;
     int utf16 = 0;            // 1 little-endian, 2 big-endian, 3 either (read by its BOM, written big-endian with one)
+    int utf32 = 0;            // the same for UTF-32
     bool writesBom = false;   // the output always starts with a byte-order mark ("UTF-16", "UTF-32")
 };
 

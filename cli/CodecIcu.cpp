@@ -82,8 +82,14 @@ bool FindEncoding(const std::string& name, Encoding& encoding) {
         encoding.unicode = true;
         encoding.writesBom = true;
         break;
-    case UCNV_UTF32: encoding.unicode = true; encoding.writesBom = true; break;
-    case UCNV_UTF32_BigEndian: case UCNV_UTF32_LittleEndian: case UCNV_UTF7: case UCNV_CESU8: case UCNV_SCSU:
+    case UCNV_UTF32:
+        encoding.utf32 = 3;
+        encoding.unicode = true;
+        encoding.writesBom = true;
+        break;
+    case UCNV_UTF32_LittleEndian: encoding.utf32 = 1; encoding.unicode = true; break;
+    case UCNV_UTF32_BigEndian: encoding.utf32 = 2; encoding.unicode = true; break;
+    case UCNV_UTF7: case UCNV_CESU8: case UCNV_SCSU:
     case UCNV_BOCU1: case UCNV_IMAP_MAILBOX:
         encoding.unicode = true;
         break;

@@ -88,15 +88,19 @@ bool LooksLikeCp1251(const char* s, size_t n) {
 }
 
 std::string Utf16Hint(int order) {
-    return order == 1 ? "looks like UTF-16LE without a byte-order mark (try -f utf-16le)"
-                      : "looks like UTF-16BE without a byte-order mark (try -f utf-16be)";
+    // Text of one-letter runs between NULs looks the same in UTF-8.
+    const std::string option = order == 1 ? "utf-16le" : "utf-16be";
+    return "looks like UTF-16" + std::string(order == 1 ? "LE" : "BE") + " without a byte-order mark (try -f " +
+           option + ", or -f utf-8 for UTF-8 with NULs)";
 }
 
+// UTF-32's, before UTF-16's: FF FE 00 00 is UTF-32LE's, as ICU reads it too.
+constexpr std::string_view kBoms[] = {{"\xEF\xBB\xBF", 3}, {"\xFF\xFE\0\0", 4}, {"\0\0\xFE\xFF", 4},
+                                      {"\xFF\xFE", 2}, {"\xFE\xFF", 2}};
+
 bool BomPrefix(const char* s, size_t n) {
-    static const char* const kBoms[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
-    for (const char* bom : kBoms) {
-        const size_t length = std::strlen(bom);
-        if (n < length && std::memcmp(s, bom, n) == 0) return true;
+    for (std::string_view bom : kBoms) {
+        if (n < bom.size() && std::memcmp(s, bom.data(), n) == 0) return true;
     }
     return false;
 }
@@ -104,9 +108,18 @@ bool BomPrefix(const char* s, size_t n) {
 // Reads a BOM at the start: returns its length, and sets the byte order
 // where the encoding leaves it to the BOM.
 size_t ReadBom(const char* s, size_t n, bool fromGiven, Encoding& from) {
-    const bool le = n >= 2 && s[0] == '\xFF' && s[1] == '\xFE';
-    const bool be = n >= 2 && s[0] == '\xFE' && s[1] == '\xFF';
-    if (from.utf8 && n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) return 3;
+    const auto starts = [&](std::string_view bom) {
+        return n >= bom.size() && std::memcmp(s, bom.data(), bom.size()) == 0;
+    };
+    const bool le32 = starts(kBoms[1]), be32 = starts(kBoms[2]);
+    if ((le32 || be32) && ((from.utf8 && !fromGiven) || from.utf32 == 3) &&
+        FindEncoding(le32 ? "UTF-32LE" : "UTF-32BE", from)) {
+        return 4;
+    }
+    if ((le32 && from.utf32 == 1) || (be32 && from.utf32 == 2)) return 4;
+    const bool le = starts(kBoms[3]);
+    const bool be = starts(kBoms[4]);
+    if (from.utf8 && starts(kBoms[0])) return 3;
     if ((le || be) && ((from.utf8 && !fromGiven) || from.utf16 == 3)) {
         FindEncoding(le ? "UTF-16LE" : "UTF-16BE", from);
         return 2;

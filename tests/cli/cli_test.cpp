@@ -378,6 +378,11 @@ TEST_F(Cli, EncodingsBothWaysAndByteOrderMarks) {
         {"--to-code=utf-16 lat2cyr", "Ja", std::string("\xfe\xff\x04\x2f", 4), "UTF-16 out has a BOM"},
         {"cyr2lat", std::string("\xff\xfe\x2f\x04", 4), "\xef\xbb\xbfJA", "a UTF-16LE BOM is read, and kept"},
         {"-f utf-16 cyr2lat", std::string("\xfe\xff\x04\x2f", 4), "\xef\xbb\xbfJA", "UTF-16 by its BOM"},
+        // FF FE 00 00 starts UTF-16LE's BOM too; read as that, it gave NULs and success.
+        {"cyr2lat", std::string("\xff\xfe\0\0\x2f\x04\0\0", 8), "\xef\xbb\xbfJA", "a UTF-32LE BOM is read"},
+        {"cyr2lat", std::string("\0\0\xfe\xff\0\0\x04\x2f", 8), "\xef\xbb\xbfJA", "and a UTF-32BE one"},
+        {"-f utf-32 -t utf-16le cyr2lat", std::string("\xff\xfe\0\0\x2f\x04\0\0", 8),
+         std::string("\xff\xfe\x4a\0\x41\0", 6), "UTF-32 by its BOM, and the BOM kept"},
         {"cyr2lat", "\xef\xbb\xbfЯ", "\xef\xbb\xbfJA", "a UTF-8 BOM is kept for lacinka"},
         {"cyr2tra", "\xef\xbb\xbfЯ", "JA", "no BOM in ASCII transliteration"},
         {"lat2tra", std::string("\xff\xfe\x4a\0\x61\0", 6), "JA", "nor from UTF-16"},
@@ -401,9 +406,11 @@ TEST_F(Cli, WrongEncodingsGetAHintAndUnmappableCharactersAnError) {
     const Case cases[] = {
         {"cyr2lat", "\xdf \xb3 \xf2\xfb\n", "", "lunora: standard input:1: invalid UTF-8 at byte 0 (try -f cp1251)\n"},
         {"cyr2lat", std::string("\x2f\x04 \0\x32\x04\n\0", 8), "",
-         "lunora: standard input: looks like UTF-16LE without a byte-order mark (try -f utf-16le)\n"},
+         "lunora: standard input: looks like UTF-16LE without a byte-order mark"
+         " (try -f utf-16le, or -f utf-8 for UTF-8 with NULs)\n"},
         {"cyr2lat", std::string("\x04\x2f\0 \x04\x32\0\n", 8), "",
-         "lunora: standard input: looks like UTF-16BE without a byte-order mark (try -f utf-16be)\n"},
+         "lunora: standard input: looks like UTF-16BE without a byte-order mark"
+         " (try -f utf-16be, or -f utf-8 for UTF-8 with NULs)\n"},
         {"-t cp1251 lat2cyr", "ja\nmova\nü\n", "\xff\n\xec\xee\xe2\xe0\n",
          "lunora: standard input:3: U+00FC cannot be written in windows-1251\n"},
         {"-f us-ascii cyr2lat", "a\n\x80", "a\n", "lunora: standard input:2: invalid US-ASCII at byte 2\n"},
