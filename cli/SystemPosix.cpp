@@ -7,10 +7,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
+
+namespace {
+
+// The temporary file there is (one at a time), removed if a signal ends
+// the program before it replaced its target.
+std::atomic<const char*> unfinished{nullptr};
+
+extern "C" void RemoveUnfinishedAndEnd(int sig) {
+    if (const char* path = unfinished.exchange(nullptr)) unlink(path);
+    raise(sig);  // the handler was reset: the signal's own end, and its status
+}
+
+void RemoveUnfinishedOnSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        struct sigaction old = {};
+        // An ignored signal stays so (nohup).
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa = {};
+        sa.sa_handler = RemoveUnfinishedAndEnd;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+void Finished(const std::string& path) {
+    const char* mine = path.c_str();
+    unfinished.compare_exchange_strong(mine, nullptr);
+}
+
+}  // namespace
 
 FileId IdOf(int fd) {
     FileId id;
@@ -103,6 +139,7 @@ unsigned AvailableCpus() {
 
 TempFile::~TempFile() {
     if (fd_ >= 0) {
+        Finished(path_);
         close(fd_);
         unlink(path_.c_str());
     }
@@ -114,8 +151,10 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     path_ = (folder == "." ? "" : folder) + "." + base + ".lunora-XXXXXX";
+    RemoveUnfinishedOnSignals();
     fd_ = mkstemp(&path_[0]);
     if (fd_ < 0) return false;
+    unfinished.store(path_.c_str());
     mode_t mode;
     struct stat st;
     if (modeFrom >= 0 && fstat(modeFrom, &st) == 0) {
@@ -129,6 +168,7 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
     }
     if (fchmod(fd_, mode) != 0) {
         const int e = errno;
+        Finished(path_);
         close(fd_);
         unlink(path_.c_str());
         fd_ = -1;
@@ -144,12 +184,10 @@ bool TempFile::Commit() {
     if (close(fd_) != 0 && e == 0) e = errno;
     fd_ = -1;
     if (e == 0 && rename(path_.c_str(), target_.c_str()) != 0) e = errno;
-    if (e != 0) {
-        unlink(path_.c_str());
-        errno = e;
-        return false;
-    }
-    return true;
+    if (e != 0) unlink(path_.c_str());
+    Finished(path_);
+    errno = e;
+    return e == 0;
 }
 
 std::string ResolvedPath(const std::string& path) {

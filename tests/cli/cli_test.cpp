@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cctype>
 #include <cstdint>
@@ -538,6 +539,41 @@ TEST_F(Cli, InPlaceInAReadOnlyFolderOrOnAFullDiskChangesNothing) {
     EXPECT_EQ(r.err, "lunora: " + mnt + "/f.txt: No space left on device; left as it was\n");
     EXPECT_TRUE(after == lacinka);
     EXPECT_EQ(left, 0) << "the temporary file is removed";
+}
+
+// A signal that ends lunora while it writes an output file removes the
+// temporary file beside it, and the signal still ends it. Here it waits on
+// a pipe that stays open: its temporary file is made first.
+TEST_F(Cli, ASignalLeavesNoTemporaryFile) {
+    const std::string target = File("out.txt", "as it was");
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        int toChild[2];
+        ASSERT_EQ(pipe(toChild), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(toChild[0], 0);
+            close(toChild[1]);
+            execl(LUNORA_EXE, LUNORA_EXE, "-o", target.c_str(), "cyr2lat", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        ASSERT_EQ(write(toChild[1], "мова\n", 9), 9);
+        const std::string listTemps = "ls -A '" + dir_ + "' | grep -c lunora- >/dev/null";
+        bool made = false;
+        for (int k = 0; k < 2000 && !made; ++k) {  // a hang, not a speed check
+            made = std::system(listTemps.c_str()) == 0;
+            if (!made) usleep(10000);
+        }
+        EXPECT_TRUE(made) << "no temporary file appeared";
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(toChild[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
+        EXPECT_NE(std::system(listTemps.c_str()), 0) << "signal " << sig << " left a temporary file";
+        EXPECT_EQ(Slurp(target), "as it was");
+    }
 }
 
 TEST_F(Cli, EachLineOfAStreamIsWrittenWhenItIsWhole) {
