@@ -16,7 +16,9 @@ const LunoraCore = (() => {
   const CHUNK = 8192;
 
   function conversionCode(conversion) {
-    const code = typeof conversion === 'string' ? CONVERSIONS[conversion.toLowerCase()] : undefined;
+    // Own names only: 'constructor' is no conversion.
+    const name = typeof conversion === 'string' ? conversion.toLowerCase() : '';
+    const code = Object.prototype.hasOwnProperty.call(CONVERSIONS, name) ? CONVERSIONS[name] : undefined;
     if (code === undefined) {
       throw new TypeError(`lunora: unknown conversion ${JSON.stringify(conversion)}; ` +
         `expected one of ${Object.keys(CONVERSIONS).join(', ')}`);
@@ -99,19 +101,21 @@ const LunoraCore = (() => {
       const n = text.length;
       let result;
       try {
-        const at = wasm.lunora_input(n);
+        // Addresses are unsigned: memory may grow past 2 GiB.
+        const at = wasm.lunora_input(n) >>> 0;
         if (at === 0) throw tooLarge(n);
         writeString(text, wasm.memory, at);
         const m = wasm.lunora_convert(code, rules, n);
         if (m < 0) throw tooLarge(n);
-        result = readString(wasm.memory, wasm.lunora_output(), m);
+        result = readString(wasm.memory, wasm.lunora_output() >>> 0, m);
       } catch (e) {
         // A trap leaves the instance's heap undefined: start a fresh one.
         if (e instanceof WebAssembly.RuntimeError) {
           wasm = instantiate(module);
           throw tooLarge(n);
         }
-        if (e instanceof RangeError && !e.message.startsWith('lunora:')) {
+        // Node says a string is too long with an Error of its own code.
+        if ((e instanceof RangeError || (e && e.code === 'ERR_STRING_TOO_LONG')) && !e.message.startsWith('lunora:')) {
           throw new RangeError(`lunora: the converted text of ${n} characters is too long for a string`);
         }
         throw e;

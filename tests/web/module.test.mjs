@@ -10,6 +10,29 @@ import { loadModule, wasmBuild } from './support.mjs';
 let lunora;
 before(async () => { lunora = await loadModule(); });
 
+// A WebAssembly module with lunora.wasm's exports: memory of 2 GiB and one
+// page, and buffers at 2 GiB (0x80000000) whose conversion changes nothing.
+function identityAt2GiB() {
+  const leb = (n) => { const out = []; do { let b = n & 0x7f; n >>>= 7; if (n) b |= 0x80; out.push(b); } while (n); return out; };
+  const vec = (items) => [...leb(items.length), ...items.flat()];
+  const section = (id, bytes) => [id, ...leb(bytes.length), ...bytes];
+  const name = (s) => [...leb(s.length), ...Buffer.from(s)];
+  const i32 = 0x7f;
+  const at2GiB = [0x41, 0x80, 0x80, 0x80, 0x80, 0x78];  // i32.const -2^31
+  const body = (code) => [...leb(code.length + 2), 0, ...code, 0x0b];
+  return new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    ...section(1, vec([[0x60, 0, 0], [0x60, 1, i32, 1, i32], [0x60, 3, i32, i32, i32, 1, i32], [0x60, 0, 1, i32]])),
+    ...section(3, vec([[0], [1], [2], [3], [0]])),
+    ...section(5, vec([[0x00, ...leb(32769)]])),
+    ...section(7, vec([
+      [...name('memory'), 2, 0], [...name('_initialize'), 0, 0], [...name('lunora_input'), 0, 1],
+      [...name('lunora_convert'), 0, 2], [...name('lunora_output'), 0, 3], [...name('lunora_release'), 0, 4],
+    ])),
+    ...section(10, vec([body([]), body(at2GiB), body([0x20, 2]), body(at2GiB), body([])])),
+  ]);
+}
+
 describe('conversions and options', () => {
   // Each case: a call and the call it must equal.
   const same = [
@@ -17,6 +40,7 @@ describe('conversions and options', () => {
     { why: 'names in capitals', a: ['Biełaruś', 'LAT2CYR'], b: ['Biełaruś', 'lat2cyr'] },
     { why: 'softness is on by default', a: ['снег', 'cyr2lat', { standard: true }], b: ['снег', 'cyr2lat', { standard: true, softness: true }] },
     { why: 'no options are the basic rules', a: ['снег лёс', 'cyr2lat'], b: ['снег лёс', 'cyr2lat', { standard: false }] },
+    { why: 'an option of another conversion changes nothing', a: ['Я люблю', 'cyr2lat', { classical: true }], b: ['Я люблю', 'cyr2lat'] },
     { why: 'the shorthand functions', a: ['Я ведаю', 'cyr2tra'], b: null, f: 'cyr2tra' },
   ];
   for (const c of same) {
@@ -33,6 +57,12 @@ describe('conversions and options', () => {
     { why: 'standard without softness', args: ['снег', 'cyr2lat', { standard: true, softness: false }], want: 'snieh' },
     { why: 'classical Cyrillic', args: ['śnieh', 'lat2cyr', { standard: true, classical: true }], want: 'сьнег' },
     { why: 'a leading byte-order mark is kept', args: ['\uFEFFбел', 'cyr2lat'], want: '\uFEFFbieł' },
+    // It was read as a character, so the word after it did not start the text (Iana).
+    { why: 'and the text after it starts as a text', args: ['\uFEFFЯна', 'cyr2lat'], want: '\uFEFFJana' },
+    // As the command line's --no-softness and --classical; they were ignored without standard.
+    { why: 'softness off asks for the standard rules', args: ['Я люблю', 'cyr2lat', { softness: false }], want: 'Ja lublu' },
+    { why: 'classical asks for them too', args: ['siamja', 'lat2cyr', { classical: true }], want: 'сям\'я' },
+    { why: 'and in Lat2Tra', args: ['siamja', 'lat2tra', { classical: true }], want: 'siam\'ia' },
     { why: 'NULs kept, runs converted apart', args: ['л\0я', 'cyr2lat'], want: 'ł\0ja' },
     { why: 'an empty text', args: ['', 'lat2tra'], want: '' },
   ];
@@ -68,6 +98,9 @@ describe('errors', () => {
   const throwing = [
     { why: 'an unknown conversion', call: () => lunora.convert('a', 'lat2lat'), error: TypeError, message: /unknown conversion "lat2lat"/ },
     { why: 'no conversion', call: () => lunora.convert('a'), error: TypeError, message: /unknown conversion/ },
+    // Names are looked up as own properties, not through the prototype.
+    { why: 'a name of every object', call: () => lunora.convert('a', 'constructor'), error: TypeError, message: /unknown conversion "constructor"/ },
+    { why: 'the prototype\'s name', call: () => lunora.convert('a', '__proto__'), error: TypeError, message: /unknown conversion/ },
     { why: 'a text that is not a string', call: () => lunora.convert(42, 'cyr2lat'), error: TypeError, message: /must be a string/ },
   ];
   for (const c of throwing) {
@@ -79,6 +112,22 @@ describe('errors', () => {
     const url = pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora.js'));
     const fresh = await import(`${url}?uninitialised`);
     assert.throws(() => fresh.convert('a', 'cyr2lat'), /call and await init\(\)/);
+  });
+
+  test('buffers above 2 GiB of memory are addressed as such', async () => {
+    // A stand-in engine whose buffers lie at 2 GiB: it gives its input back.
+    // Read as signed, that address was negative, and the call threw.
+    const fresh = await import(`${pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora.js'))}?above2GiB`);
+    await fresh.init(await WebAssembly.compile(identityAt2GiB()));
+    assert.equal(fresh.convert('беларуская мова', 'cyr2lat'), 'беларуская мова');
+  });
+
+  test('a result longer than a string may be is a RangeError too', { timeout: 120000 }, () => {
+    // 280M units become 560M, past V8's longest string; Node said so with
+    // an Error of its own (ERR_STRING_TOO_LONG).
+    const long = ('щ'.repeat(999) + '\n').repeat(280000);
+    assert.throws(() => lunora.convert(long, 'cyr2lat'),
+      (e) => e instanceof RangeError && /converted text of 280000000 characters is too long for a string/.test(e.message));
   });
 
   test('a result too large for memory is a RangeError, and the engine goes on', { timeout: 120000 }, () => {

@@ -8,9 +8,9 @@ export type Conversion = 'cyr2lat' | 'lat2cyr' | 'cyr2tra' | 'lat2tra';
 export interface RuleSet {
   /** Standard lacinka instead of Lunora's basic rules (Cyr2Lat, Lat2Cyr, Lat2Tra). Default false. */
   standard?: boolean;
-  /** Standard Cyr2Lat marks transit softness: снег → śnieh. Default true. */
+  /** Standard Cyr2Lat marks transit softness: снег → śnieh. Default true; false implies `standard` for Cyr2Lat. */
   softness?: boolean;
-  /** Standard Lat2Cyr writes classical Cyrillic: śnieh → сьнег. Default false. */
+  /** Standard Lat2Cyr writes classical Cyrillic: śnieh → сьнег. Default false; true implies `standard` for Lat2Cyr and Lat2Tra. */
   classical?: boolean;
 }
 
@@ -22,8 +22,10 @@ export function init(source?: string | URL | BufferSource | Response | WebAssemb
 
 /**
  * Converts `text` (UTF-16, any length memory allows). A NUL is kept and each
- * run between NULs converts on its own. Throws RangeError when memory cannot
- * hold the result, TypeError on an unknown conversion, Error before init().
+ * run between NULs converts on its own; a byte-order mark in front is kept,
+ * and what follows converts as a text's start. Throws RangeError when memory
+ * or a string cannot hold the result, TypeError on an unknown conversion,
+ * Error before init().
  */
 export function convert(text: string, conversion: Conversion | string, options?: RuleSet): string;
 

@@ -5,7 +5,11 @@ let engine = null;
 
 async function compile(source) {
   if (source instanceof WebAssembly.Module) return source;
-  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) return WebAssembly.compile(source);
+  if (source instanceof ArrayBuffer) return WebAssembly.compile(source);
+  // Any view, a DataView too, as its bytes: compile takes typed arrays only.
+  if (ArrayBuffer.isView(source)) {
+    return WebAssembly.compile(new Uint8Array(source.buffer, source.byteOffset, source.byteLength));
+  }
   if (typeof Response !== 'undefined' && source instanceof Response) return compileResponse(source);
   const url = source === undefined ? new URL('./lunora.wasm', import.meta.url) : new URL(source, import.meta.url);
   if (url.protocol === 'file:' && typeof process !== 'undefined' && process.versions && process.versions.node) {
@@ -33,10 +37,26 @@ export async function init(source) {
   if (engine === null || source !== undefined) engine = LunoraCore.connect(await compile(source));
 }
 
+// As the command line's --no-softness and --classical: asking for either
+// asks for the standard rules of the conversions they go with.
+function rulesFor(conversion, options) {
+  if (!options || options.standard) return options;
+  const name = typeof conversion === 'string' ? conversion.toLowerCase() : '';
+  const implied = (options.softness === false && name === 'cyr2lat') ||
+    (options.classical === true && (name === 'lat2cyr' || name === 'lat2tra'));
+  return implied ? { ...options, standard: true } : options;
+}
+
+// A byte-order mark in front is a file's signature, not its first
+// character: it is kept, and what follows converts as a text's start.
+const BOM = '\uFEFF';
+
 /** Converts `text` ("cyr2lat", "lat2cyr", "cyr2tra" or "lat2tra"); call init() first. */
 export function convert(text, conversion, options) {
   if (engine === null) throw new Error('lunora: call and await init() before convert()');
-  return engine.convert(text, conversion, options);
+  const rules = rulesFor(conversion, options);
+  if (typeof text === 'string' && text.startsWith(BOM)) return BOM + engine.convert(text.slice(1), conversion, rules);
+  return engine.convert(text, conversion, rules);
 }
 
 export const cyr2lat = (text, options) => convert(text, 'cyr2lat', options);
