@@ -118,7 +118,8 @@ describe('errors', () => {
     // A stand-in engine whose buffers lie at 2 GiB: it gives its input back.
     // Read as signed, that address was negative, and the call threw.
     const fresh = await import(`${pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora.js'))}?above2GiB`);
-    await fresh.init(await WebAssembly.compile(identityAt2GiB()));
+    // Its bytes as a DataView, which init takes as it takes any view.
+    await fresh.init(new DataView(identityAt2GiB().buffer));
     assert.equal(fresh.convert('беларуская мова', 'cyr2lat'), 'беларуская мова');
   });
 
