@@ -12,17 +12,27 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
 
 // The temporary file there is (one at a time), removed if a signal ends
-// the program before it replaced its target.
-std::atomic<const char*> unfinished{nullptr};
+// the program before it replaced its target. Its name is copied here: the
+// handler may run on another thread while the file's owner lets it go.
+char unfinishedPath[PATH_MAX];
+std::atomic<bool> unfinished{false};
 
 extern "C" void RemoveUnfinishedAndEnd(int sig) {
-    if (const char* path = unfinished.exchange(nullptr)) unlink(path);
+    if (unfinished.exchange(false)) unlink(unfinishedPath);
     raise(sig);  // the handler was reset: the signal's own end, and its status
+}
+
+void Unfinished(const std::string& path) {
+    unfinished.store(false);
+    if (path.size() >= sizeof unfinishedPath) return;
+    std::memcpy(unfinishedPath, path.c_str(), path.size() + 1);
+    unfinished.store(true);
 }
 
 void RemoveUnfinishedOnSignals() {
@@ -41,10 +51,7 @@ void RemoveUnfinishedOnSignals() {
     }
 }
 
-void Finished(const std::string& path) {
-    const char* mine = path.c_str();
-    unfinished.compare_exchange_strong(mine, nullptr);
-}
+void Finished() { unfinished.store(false); }
 
 }  // namespace
 
@@ -139,7 +146,7 @@ unsigned AvailableCpus() {
 
 TempFile::~TempFile() {
     if (fd_ >= 0) {
-        Finished(path_);
+        Finished();
         close(fd_);
         unlink(path_.c_str());
     }
@@ -154,7 +161,7 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
     RemoveUnfinishedOnSignals();
     fd_ = mkstemp(&path_[0]);
     if (fd_ < 0) return false;
-    unfinished.store(path_.c_str());
+    Unfinished(path_);
     mode_t mode;
     struct stat st;
     if (modeFrom >= 0 && fstat(modeFrom, &st) == 0) {
@@ -168,7 +175,7 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
     }
     if (fchmod(fd_, mode) != 0) {
         const int e = errno;
-        Finished(path_);
+        Finished();
         close(fd_);
         unlink(path_.c_str());
         fd_ = -1;
@@ -185,7 +192,7 @@ bool TempFile::Commit() {
     fd_ = -1;
     if (e == 0 && rename(path_.c_str(), target_.c_str()) != 0) e = errno;
     if (e != 0) unlink(path_.c_str());
-    Finished(path_);
+    Finished();
     errno = e;
     return e == 0;
 }
