@@ -348,7 +348,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
 }
 
 void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first) {
-    if (pieces.size() <= 1 || settings_.jobs <= 1) {
+    if (pieces.size() <= 1 || jobs_ <= 1) {
         if (first) first();
         for (Piece& p : pieces) ProcessOne(p, *workers_[0], convert);
         return;
@@ -357,7 +357,7 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
     // more than a batch has pieces: one with no piece to take would only
     // cost its start (about 0.2 ms each here, more than a piece takes).
     if (!pool_) pool_ = std::make_unique<Pool>();
-    pool_->Grow(static_cast<unsigned>(std::min<size_t>(settings_.jobs, pieces.size()) - 1));
+    pool_->Grow(static_cast<unsigned>(std::min<size_t>(jobs_, pieces.size()) - 1));
     while (workers_.size() < pool_->size()) {
         workers_.push_back(std::make_unique<Worker>(settings_.to));
         workers_.back()->decoder = std::make_unique<Decoder>(from_);
@@ -366,6 +366,16 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
 }
 
 Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
+    // A thread costs more to start here than a few pieces take to convert:
+    // a file of a few MiB is done sooner on a few.
+    jobs_ = settings_.jobs;
+    if (regular && settings_.jobsBySize) {
+        const int64_t size = FileSize(in), at = Offset(in);
+        if (size >= 0 && at >= 0) {
+            const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(size - at, 0));
+            jobs_ = static_cast<unsigned>(std::clamp<uint64_t>(left / (uint64_t{8} * PieceBytes()), 1, jobs_));
+        }
+    }
     if (regular && !settings_.replace && !discarded) {
         auto failed = [] {
             Outcome o;
@@ -397,7 +407,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     const size_t piece = PieceBytes();
     // Two pieces a job, and not too many reads: small enough that what a
     // read copies in is still in cache when its pieces are checked or converted.
-    const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * settings_.jobs * piece);
+    const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * jobs_ * piece);
     std::string& buf = buf_;
     size_t have = 0;
     // A file's next batch is read into `ahead` while the threads convert this one.
@@ -527,7 +537,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
         }
 
         // Only the bytes after the last cut stay; they begin the next batch.
-        const bool readAhead = regular && from_.lineCuttable && !eof && pieces.size() > 1 && settings_.jobs > 1;
+        const bool readAhead = regular && from_.lineCuttable && !eof && pieces.size() > 1 && jobs_ > 1;
         std::function<void()> readNext;
         if (readAhead) {
             if (ahead.size() < buf.size()) ahead.resize(buf.size());

@@ -19,6 +19,9 @@ struct Settings {
     RuleSet rules;
     bool replace = false;    // substitutes for what cannot be decoded or encoded, instead of an error
     unsigned jobs = 1;       // threads that convert
+    // `jobs` is only the most: a regular file gets one a few pieces of it
+    // (the number of jobs was not asked for).
+    bool jobsBySize = false;
     bool fromGiven = false;  // the input's encoding was named (else UTF-8, or UTF-16 by its BOM)
     Encoding from, to;
 };
@@ -59,6 +62,7 @@ private:
     void ProcessOne(Piece& piece, Worker& worker, bool convert);
 
     Settings settings_;
+    unsigned jobs_ = 1;  // for the current input
     Encoding from_;  // for the current input, after its BOM was read
     // Lines are counted only to name where a fault is: the check of a
     // regular file goes without, and again with them if it finds one.

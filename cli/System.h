@@ -35,6 +35,7 @@ bool ReadyToRead(int fd, int waitMs);
 // Where a file is read from next (-1 with errno set), and a return there:
 // a file is converted from where its reader left it, as a filter would.
 int64_t Offset(int fd);
+int64_t FileSize(int fd);  // -1 when not known
 bool SeekTo(int fd, int64_t offset);
 bool WriteAll(int fd, const char* bytes, size_t n);  // false with errno set
 unsigned AvailableCpus();

@@ -120,6 +120,10 @@ bool ReadyToRead(int fd, int waitMs) {
 }
 
 int64_t Offset(int fd) { return static_cast<int64_t>(lseek(fd, 0, SEEK_CUR)); }
+int64_t FileSize(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
 bool SeekTo(int fd, int64_t offset) { return lseek(fd, static_cast<off_t>(offset), SEEK_SET) == offset; }
 
 bool WriteAll(int fd, const char* bytes, size_t n) {

@@ -64,6 +64,10 @@ long ReadSome(int fd, char* buffer, size_t n) {
 bool ReadyToRead(int, int) { return false; }
 
 int64_t Offset(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
+int64_t FileSize(int fd) {
+    struct _stati64 st;
+    return _fstati64(fd, &st) == 0 && (st.st_mode & _S_IFREG) != 0 ? st.st_size : -1;
+}
 bool SeekTo(int fd, int64_t offset) { return _lseeki64(fd, offset, SEEK_SET) == offset; }
 
 bool WriteAll(int fd, const char* bytes, size_t n) {

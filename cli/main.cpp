@@ -47,8 +47,8 @@ const char kHelp[] =
     "                    converted\n"
     "  -i, --in-place    convert each FILE in place (replaced only when its\n"
     "                    whole conversion succeeded; its mode is kept)\n"
-    "  -j, --jobs=N      convert on N threads (default: every CPU available, at\n"
-    "                    most 64)\n"
+    "  -j, --jobs=N      convert on N threads (default: one per 512 KiB of a file,\n"
+    "                    up to every CPU available, at most 64)\n"
     "      --standard    standard lacinka rules for cyr2lat, lat2cyr, lat2tra\n"
     "      --no-softness with cyr2lat: no mark of transit softness (implies\n"
     "                    --standard)\n"
@@ -228,6 +228,7 @@ int Parse(int argc, char** argv, Args& a, bool& exitNow) {
         }
     }
     a.settings.jobs = jobs != 0 ? jobs : std::min(AvailableCpus(), 64u);
+    a.settings.jobsBySize = jobs == 0;
     return 0;
 }
 

@@ -345,6 +345,43 @@ TEST_F(PipelineTest, ThreadsStartOnlyForPiecesToTake) {
     }
 }
 
+// Unless the jobs were asked for, a file gets one for each eight pieces of
+// it (still no more than the jobs there are); a stream, whose size is not
+// known, as many as its batches have pieces.
+TEST_F(PipelineTest, ADefaultJobCountFollowsAFilesSize) {
+    Pipeline::PieceBytes() = 97;
+    const std::string line(60, 'a');
+    const struct {
+        size_t lines;
+        size_t fileHelpers, streamHelpers;  // with 4 jobs at most
+    } cases[] = {{10, 0, 3}, {40, 2, 3}, {200, 3, 3}};
+    for (const auto& c : cases) {
+        std::string text;
+        for (size_t k = 0; k < c.lines; ++k) text += line + "\n";
+        for (bool regular : {true, false}) {
+            std::FILE* in = std::tmpfile();
+            std::fwrite(text.data(), 1, text.size(), in);
+            std::fflush(in);
+            std::rewind(in);
+            Settings s;
+            s.jobs = 4;
+            s.jobsBySize = true;
+            FindEncoding("UTF-8", s.from);
+            FindEncoding("UTF-8", s.to);
+            const size_t before = ThreadsNow();
+            {
+                Pipeline pipeline(s);
+                std::FILE* out = std::tmpfile();
+                EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
+                EXPECT_EQ(ThreadsNow() - before, regular ? c.fileHelpers : c.streamHelpers)
+                    << c.lines << " lines" << (regular ? ", file" : ", stream");
+                std::fclose(out);
+            }
+            std::fclose(in);
+        }
+    }
+}
+
 // A stream's later batch with more pieces than the first starts more
 // threads, which take that batch's pieces and no earlier one's.
 TEST_F(PipelineTest, ThreadsStartedForALaterBatchTakeItsPieces) {
