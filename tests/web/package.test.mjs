@@ -56,18 +56,24 @@ describe('the packed package', { timeout: 120000 }, () => {
   test('the TypeScript declarations accept a use and refuse a wrong one', () => {
     const tsc = join(here, 'node_modules', 'typescript', 'bin', 'tsc');
     assert.ok(existsSync(tsc), 'typescript is missing: npm ci in tests/web');
-    const check = (code) => {
+    // With the DOM's declarations, and without any (a Node project without
+    // "dom" in lib, where BufferSource and WebAssembly were unknown names).
+    const check = (code, lib = 'es2022,dom') => {
       writeFileSync(join(project.dir, 'use.ts'), code);
       try {
         execFileSync(process.execPath, [tsc, '--noEmit', '--strict', '--module', 'nodenext', '--moduleResolution', 'nodenext',
-          '--target', 'es2022', '--lib', 'es2022,dom', join(project.dir, 'use.ts')], { cwd: project.dir, encoding: 'utf8' });
+          '--target', 'es2022', '--lib', lib, join(project.dir, 'use.ts')], { cwd: project.dir, encoding: 'utf8' });
         return '';
       } catch (e) {
         return e.stdout;
       }
     };
-    assert.equal(check("import { init, convert } from 'lunora';\nawait init();\n" +
-      "const s: string = convert('снег', 'cyr2lat', { standard: true, softness: false });\nconsole.log(s);\nexport {};\n"), '');
+    const use = "import { init, convert } from 'lunora';\nawait init();\n" +
+      "export const s: string = convert('снег', 'cyr2lat', { standard: true, softness: false });\n";
+    assert.equal(check(use), '');
+    assert.equal(check(use, 'es2022'), '');
+    assert.equal(check("import { init } from 'lunora';\nawait init(new URL('file:///lunora.wasm'));\n" +
+      "await init(new WebAssembly.Module(new Uint8Array(8)));\nawait init(new Response(''));\nexport {};\n"), '');
     assert.match(check("import { convert } from 'lunora';\nconst n: number = convert('снег', 'cyr2lat');\nexport {};\n"),
       /Type 'string' is not assignable to type 'number'/);
     assert.match(check("import { convert } from 'lunora';\nconvert('снег', 'cyr2lat', { standrad: true });\nexport {};\n"),

@@ -14,11 +14,18 @@ export interface RuleSet {
   classical?: boolean;
 }
 
+// URL, Response and WebAssembly.Module where the project's libraries declare
+// them (the DOM's, or Node's); a project without them still compiles.
+type Declared<T> = T extends { prototype: infer P } ? P : never;
+type WebUrl = typeof globalThis extends { URL: infer C } ? Declared<C> : never;
+type FetchResponse = typeof globalThis extends { Response: infer C } ? Declared<C> : never;
+type WasmModule = typeof globalThis extends { WebAssembly: { Module: infer C } } ? Declared<C> : never;
+
 /**
  * Loads the engine, by default lunora.wasm beside the module. `source` may be
  * its URL, its bytes, a fetch Response or a compiled WebAssembly.Module.
  */
-export function init(source?: string | URL | BufferSource | Response | WebAssembly.Module): Promise<void>;
+export function init(source?: string | WebUrl | ArrayBuffer | ArrayBufferView | FetchResponse | WasmModule): Promise<void>;
 
 /**
  * Converts `text` (UTF-16, any length memory allows). A NUL is kept and each
