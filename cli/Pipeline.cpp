@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 #ifndef _WIN32
@@ -98,9 +99,14 @@ std::string Utf16Hint(int order) {
 constexpr std::string_view kBoms[] = {{"\xEF\xBB\xBF", 3}, {"\xFF\xFE\0\0", 4}, {"\0\0\xFE\xFF", 4},
                                       {"\xFF\xFE", 2}, {"\xFE\xFF", 2}};
 
-bool BomPrefix(const char* s, size_t n) {
-    for (std::string_view bom : kBoms) {
-        if (n < bom.size() && std::memcmp(s, bom.data(), n) == 0) return true;
+// The start of a BOM that ReadBom may take: a stream waits for the rest of
+// it, and for no other bytes.
+bool BomPrefix(const char* s, size_t n, bool fromGiven, const Encoding& from) {
+    const bool guessed = from.utf8 && !fromGiven;
+    const bool may[] = {from.utf8, guessed || from.utf32 != 0, guessed || from.utf32 != 0, guessed || from.utf16 != 0,
+                        guessed || from.utf16 != 0};
+    for (size_t k = 0; k < std::size(kBoms); ++k) {
+        if (may[k] && n < kBoms[k].size() && std::memcmp(s, kBoms[k].data(), n) == 0) return true;
     }
     return false;
 }
@@ -120,9 +126,10 @@ size_t ReadBom(const char* s, size_t n, bool fromGiven, Encoding& from) {
     const bool le = starts(kBoms[3]);
     const bool be = starts(kBoms[4]);
     if (from.utf8 && starts(kBoms[0])) return 3;
+    // A build that lacks the encoding reads the bytes as they are, and
+    // fails on them, rather than take the BOM for one.
     if ((le || be) && ((from.utf8 && !fromGiven) || from.utf16 == 3)) {
-        FindEncoding(le ? "UTF-16LE" : "UTF-16BE", from);
-        return 2;
+        return FindEncoding(le ? "UTF-16LE" : "UTF-16BE", from) ? 2 : 0;
     }
     if ((le && from.utf16 == 1) || (be && from.utf16 == 2)) return 2;
     return 0;
@@ -198,14 +205,18 @@ public:
     }
     unsigned size() const { return static_cast<unsigned>(threads_.size()) + 1; }
 
-    // `first`, when given, is the caller's own job before it takes pieces too.
-    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first) {
+    // `first`, when given, is the caller's own job before it takes pieces
+    // too. Only the first `helpers` threads take part: an input smaller
+    // than the one that started them needs fewer.
+    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first,
+             unsigned helpers) {
         {
             std::lock_guard<std::mutex> lock(m_);
             task_ = &task;
             n_ = n;
             next_ = 0;
-            busy_ = static_cast<unsigned>(threads_.size());
+            active_ = std::min(helpers, static_cast<unsigned>(threads_.size()));
+            busy_ = active_;
             ++generation_;
         }
         wake_.notify_all();
@@ -241,6 +252,7 @@ private:
                 wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
                 if (stop_) return;
                 seen = generation_;
+                if (w > active_) continue;
             }
             Work(w);
             std::lock_guard<std::mutex> lock(m_);
@@ -253,6 +265,7 @@ private:
     const std::function<void(unsigned, size_t)>* task_ = nullptr;
     size_t n_ = 0;
     std::atomic<size_t> next_{0};
+    unsigned active_ = 0;  // helpers taking part in the current run
     unsigned busy_ = 0;
     uint64_t generation_ = 0;
     bool stop_ = false;
@@ -264,7 +277,8 @@ class Pipeline::Pool {
 public:
     void Grow(unsigned) {}
     unsigned size() const { return 1; }
-    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first) {
+    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first,
+             unsigned) {
         if (first) first();
         for (size_t i = 0; i < n; ++i) task(0, i);
     }
@@ -357,12 +371,14 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
     // more than a batch has pieces: one with no piece to take would only
     // cost its start (about 0.2 ms each here, more than a piece takes).
     if (!pool_) pool_ = std::make_unique<Pool>();
-    pool_->Grow(static_cast<unsigned>(std::min<size_t>(jobs_, pieces.size()) - 1));
+    const unsigned helpers = static_cast<unsigned>(std::min<size_t>(jobs_, pieces.size()) - 1);
+    pool_->Grow(helpers);
     while (workers_.size() < pool_->size()) {
         workers_.push_back(std::make_unique<Worker>(settings_.to));
         workers_.back()->decoder = std::make_unique<Decoder>(from_);
     }
-    pool_->Run(pieces.size(), [&](unsigned w, size_t i) { ProcessOne(pieces[i], *workers_[w], convert); }, first);
+    pool_->Run(pieces.size(), [&](unsigned w, size_t i) { ProcessOne(pieces[i], *workers_[w], convert); }, first,
+               helpers);
 }
 
 Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
@@ -467,7 +483,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
             if (!regular && !ReadyToRead(in, 1)) break;
         }
         if (!started) {
-            if (!eof && BomPrefix(buf.data(), have)) continue;
+            if (!eof && BomPrefix(buf.data(), have, settings_.fromGiven, settings_.from)) continue;
             started = true;
             from_ = settings_.from;
             const size_t bom = ReadBom(buf.data(), have, settings_.fromGiven, from_);

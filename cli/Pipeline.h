@@ -19,10 +19,10 @@ struct Settings {
     RuleSet rules;
     bool replace = false;    // substitutes for what cannot be decoded or encoded, instead of an error
     unsigned jobs = 1;       // threads that convert
-    // `jobs` is only the most: a regular file gets one a few pieces of it
-    // (the number of jobs was not asked for).
+    // The number of jobs was not asked for: `jobs` is then only the most,
+    // and a regular file gets one for each eight pieces left in it.
     bool jobsBySize = false;
-    bool fromGiven = false;  // the input's encoding was named (else UTF-8, or UTF-16 by its BOM)
+    bool fromGiven = false;  // the input's encoding was named (else UTF-8, or UTF-16 or UTF-32 by its BOM)
     Encoding from, to;
 };
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,21 @@ void RemoveUnfinishedOnSignals() {
 }
 
 void Finished() { unfinished.store(false); }
+
+// Holds the three signals off while a temporary file is made and named.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
 
 }  // namespace
 
@@ -150,9 +166,9 @@ unsigned AvailableCpus() {
 
 TempFile::~TempFile() {
     if (fd_ >= 0) {
-        Finished();
         close(fd_);
         unlink(path_.c_str());
+        Finished();
     }
 }
 
@@ -163,9 +179,12 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     path_ = (folder == "." ? "" : folder) + "." + base + ".lunora-XXXXXX";
     RemoveUnfinishedOnSignals();
-    fd_ = mkstemp(&path_[0]);
-    if (fd_ < 0) return false;
-    Unfinished(path_);
+    {
+        const SignalsHeld held;
+        fd_ = mkstemp(&path_[0]);
+        if (fd_ < 0) return false;
+        Unfinished(path_);
+    }
     mode_t mode;
     struct stat st;
     if (modeFrom >= 0 && fstat(modeFrom, &st) == 0) {
@@ -179,9 +198,9 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
     }
     if (fchmod(fd_, mode) != 0) {
         const int e = errno;
-        Finished();
         close(fd_);
         unlink(path_.c_str());
+        Finished();
         fd_ = -1;
         errno = e;
         return false;

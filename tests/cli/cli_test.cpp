@@ -552,6 +552,12 @@ TEST_F(Cli, ASignalLeavesNoTemporaryFile) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // Under nohup, or as a script's background job, the test may
+            // ignore these signals, and lunora keeps what it is given.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int s : {SIGHUP, SIGINT, SIGTERM}) signal(s, SIG_DFL);
             dup2(toChild[0], 0);
             close(toChild[1]);
             execl(LUNORA_EXE, LUNORA_EXE, "-o", target.c_str(), "cyr2lat", static_cast<char*>(nullptr));
@@ -567,9 +573,10 @@ TEST_F(Cli, ASignalLeavesNoTemporaryFile) {
         }
         EXPECT_TRUE(made) << "no temporary file appeared";
         kill(pid, sig);
+        // Its input ends too: were the signal lost, it would finish, not hang.
+        close(toChild[1]);
         int status = 0;
         waitpid(pid, &status, 0);
-        close(toChild[1]);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
         EXPECT_NE(std::system(listTemps.c_str()), 0) << "signal " << sig << " left a temporary file";
         EXPECT_EQ(Slurp(target), "as it was");

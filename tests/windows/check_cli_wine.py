@@ -46,6 +46,10 @@ INVALID = [
     (b"\xe2\x82", "a character cut short by the end"),
     (b"\xe2\x82A", "a character cut short by an ASCII byte"),
     ("мова".encode() + b"\xff", "0xFF after Cyrillic"),
+    # This build reads UTF-8 only: a BOM of another encoding is not taken
+    # for one (it was dropped, and the rest read as UTF-8).
+    (b"\xff\xfe\x2f\x04\n\x00", "a UTF-16LE BOM"),
+    (b"\xff\xfe\x00\x00\x2f\x04\x00\x00", "a UTF-32LE BOM"),
     (b"a" * (MIB + 5) + b"\xc3(", "past the first piece"),
     (b"a" * (MIB - 1) + b"\xe2\x82", "a character cut short at the first piece's end"),
 ]
