@@ -41,6 +41,8 @@ describe('conversions and options', () => {
     { why: 'softness is on by default', a: ['снег', 'cyr2lat', { standard: true }], b: ['снег', 'cyr2lat', { standard: true, softness: true }] },
     { why: 'no options are the basic rules', a: ['снег лёс', 'cyr2lat'], b: ['снег лёс', 'cyr2lat', { standard: false }] },
     { why: 'an option of another conversion changes nothing', a: ['Я люблю', 'cyr2lat', { classical: true }], b: ['Я люблю', 'cyr2lat'] },
+    // A form's controls may say standard: false with softness unticked.
+    { why: 'standard: false is kept', a: ['Я люблю', 'cyr2lat', { standard: false, softness: false }], b: ['Я люблю', 'cyr2lat'] },
     { why: 'the shorthand functions', a: ['Я ведаю', 'cyr2tra'], b: null, f: 'cyr2tra' },
   ];
   for (const c of same) {
@@ -59,6 +61,7 @@ describe('conversions and options', () => {
     { why: 'a leading byte-order mark is kept', args: ['\uFEFFбел', 'cyr2lat'], want: '\uFEFFbieł' },
     // It was read as a character, so the word after it did not start the text (Iana).
     { why: 'and the text after it starts as a text', args: ['\uFEFFЯна', 'cyr2lat'], want: '\uFEFFJana' },
+    { why: 'but an ASCII transliteration has none', args: ['\uFEFFЯна', 'cyr2tra'], want: 'Jana' },
     // As the command line's --no-softness and --classical; they were ignored without standard.
     { why: 'softness off asks for the standard rules', args: ['Я люблю', 'cyr2lat', { softness: false }], want: 'Ja lublu' },
     { why: 'classical asks for them too', args: ['siamja', 'lat2cyr', { classical: true }], want: 'сям\'я' },

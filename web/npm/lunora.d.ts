@@ -8,9 +8,9 @@ export type Conversion = 'cyr2lat' | 'lat2cyr' | 'cyr2tra' | 'lat2tra';
 export interface RuleSet {
   /** Standard lacinka instead of Lunora's basic rules (Cyr2Lat, Lat2Cyr, Lat2Tra). Default false. */
   standard?: boolean;
-  /** Standard Cyr2Lat marks transit softness: снег → śnieh. Default true; false implies `standard` for Cyr2Lat. */
+  /** Standard Cyr2Lat marks transit softness: снег → śnieh. Default true; false implies `standard` for Cyr2Lat unless it is given. */
   softness?: boolean;
-  /** Standard Lat2Cyr writes classical Cyrillic: śnieh → сьнег. Default false; true implies `standard` for Lat2Cyr and Lat2Tra. */
+  /** Standard Lat2Cyr writes classical Cyrillic: śnieh → сьнег. Default false; true implies `standard` for Lat2Cyr and Lat2Tra unless it is given. */
   classical?: boolean;
 }
 
@@ -29,8 +29,9 @@ export function init(source?: string | WebUrl | ArrayBuffer | ArrayBufferView | 
 
 /**
  * Converts `text` (UTF-16, any length memory allows). A NUL is kept and each
- * run between NULs converts on its own; a byte-order mark in front is kept,
- * and what follows converts as a text's start. Throws RangeError when memory
+ * run between NULs converts on its own; a byte-order mark in front is kept
+ * (but in the ASCII transliterations), and what follows converts as a
+ * text's start. Throws RangeError when memory
  * or a string cannot hold the result, TypeError on an unknown conversion,
  * Error before init().
  */

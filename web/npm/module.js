@@ -37,25 +37,32 @@ export async function init(source) {
   if (engine === null || source !== undefined) engine = LunoraCore.connect(await compile(source));
 }
 
+const nameOf = (conversion) => (typeof conversion === 'string' ? conversion.toLowerCase() : '');
+
 // As the command line's --no-softness and --classical: asking for either
-// asks for the standard rules of the conversions they go with.
-function rulesFor(conversion, options) {
-  if (!options || options.standard) return options;
-  const name = typeof conversion === 'string' ? conversion.toLowerCase() : '';
+// asks for the standard rules of the conversions they go with, unless
+// `standard` itself says otherwise (as a form's controls may).
+function rulesFor(name, options) {
+  if (!options || options.standard !== undefined) return options;
   const implied = (options.softness === false && name === 'cyr2lat') ||
-    (options.classical === true && (name === 'lat2cyr' || name === 'lat2tra'));
+    (options.classical && (name === 'lat2cyr' || name === 'lat2tra'));
   return implied ? { ...options, standard: true } : options;
 }
 
 // A byte-order mark in front is a file's signature, not its first
-// character: it is kept, and what follows converts as a text's start.
+// character: what follows converts as a text's start, and the mark is kept
+// but in an ASCII transliteration, as the command line does.
 const BOM = '\uFEFF';
 
 /** Converts `text` ("cyr2lat", "lat2cyr", "cyr2tra" or "lat2tra"); call init() first. */
 export function convert(text, conversion, options) {
   if (engine === null) throw new Error('lunora: call and await init() before convert()');
-  const rules = rulesFor(conversion, options);
-  if (typeof text === 'string' && text.startsWith(BOM)) return BOM + engine.convert(text.slice(1), conversion, rules);
+  const name = nameOf(conversion);
+  const rules = rulesFor(name, options);
+  if (typeof text === 'string' && text.startsWith(BOM)) {
+    const rest = engine.convert(text.slice(1), conversion, rules);
+    return name === 'cyr2tra' || name === 'lat2tra' ? rest : BOM + rest;
+  }
   return engine.convert(text, conversion, rules);
 }
 
