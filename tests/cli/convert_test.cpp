@@ -301,6 +301,31 @@ size_t ThreadsNow() {
     return n;
 }
 
+// The threads a pipeline of at most 4 jobs has besides the caller's once it
+// converted `input`, from a file or as a stream.
+size_t HelpersAfter(const std::string& input, bool regular, bool jobsBySize) {
+    std::FILE* in = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::fflush(in);
+    std::rewind(in);
+    Settings s;
+    s.jobs = 4;
+    s.jobsBySize = jobsBySize;
+    FindEncoding("UTF-8", s.from);
+    FindEncoding("UTF-8", s.to);
+    const size_t before = ThreadsNow();
+    size_t helpers = 0;
+    {
+        Pipeline pipeline(s);
+        std::FILE* out = std::tmpfile();
+        EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
+        helpers = ThreadsNow() - before;
+        std::fclose(out);
+    }
+    std::fclose(in);
+    return helpers;
+}
+
 // A batch converts on the caller's thread unless it has two pieces to
 // share, and starts no more threads than it has pieces: each one that
 // found nothing to take cost a small input most of its time.
@@ -310,7 +335,7 @@ TEST_F(PipelineTest, ThreadsStartOnlyForPiecesToTake) {
     const struct {
         const char* name;
         std::string input;
-        size_t helpers;  // threads besides the caller's, with 4 jobs
+        size_t helpers;
     } cases[] = {
         {"empty", "", 0},
         {"no line feed", Utf8(u"беларуская мова"), 0},
@@ -324,23 +349,7 @@ TEST_F(PipelineTest, ThreadsStartOnlyForPiecesToTake) {
     };
     for (const auto& c : cases) {
         for (bool regular : {true, false}) {
-            std::FILE* in = std::tmpfile();
-            std::fwrite(c.input.data(), 1, c.input.size(), in);
-            std::fflush(in);
-            std::rewind(in);
-            Settings s;
-            s.jobs = 4;
-            FindEncoding("UTF-8", s.from);
-            FindEncoding("UTF-8", s.to);
-            const size_t before = ThreadsNow();
-            {
-                Pipeline pipeline(s);
-                std::FILE* out = std::tmpfile();
-                EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
-                EXPECT_EQ(ThreadsNow() - before, c.helpers) << c.name << (regular ? ", file" : ", stream");
-                std::fclose(out);
-            }
-            std::fclose(in);
+            EXPECT_EQ(HelpersAfter(c.input, regular, false), c.helpers) << c.name << (regular ? ", file" : ", stream");
         }
     }
 }
@@ -353,31 +362,14 @@ TEST_F(PipelineTest, ADefaultJobCountFollowsAFilesSize) {
     const std::string line(60, 'a');
     const struct {
         size_t lines;
-        size_t fileHelpers, streamHelpers;  // with 4 jobs at most
+        size_t fileHelpers, streamHelpers;
     } cases[] = {{10, 0, 3}, {40, 2, 3}, {200, 3, 3}};
     for (const auto& c : cases) {
         std::string text;
         for (size_t k = 0; k < c.lines; ++k) text += line + "\n";
         for (bool regular : {true, false}) {
-            std::FILE* in = std::tmpfile();
-            std::fwrite(text.data(), 1, text.size(), in);
-            std::fflush(in);
-            std::rewind(in);
-            Settings s;
-            s.jobs = 4;
-            s.jobsBySize = true;
-            FindEncoding("UTF-8", s.from);
-            FindEncoding("UTF-8", s.to);
-            const size_t before = ThreadsNow();
-            {
-                Pipeline pipeline(s);
-                std::FILE* out = std::tmpfile();
-                EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
-                EXPECT_EQ(ThreadsNow() - before, regular ? c.fileHelpers : c.streamHelpers)
-                    << c.lines << " lines" << (regular ? ", file" : ", stream");
-                std::fclose(out);
-            }
-            std::fclose(in);
+            EXPECT_EQ(HelpersAfter(text, regular, true), regular ? c.fileHelpers : c.streamHelpers)
+                << c.lines << " lines" << (regular ? ", file" : ", stream");
         }
     }
 }
