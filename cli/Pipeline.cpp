@@ -291,6 +291,8 @@ Pipeline::Pipeline(const Settings& settings) : settings_(settings) {
 
 Pipeline::~Pipeline() = default;
 
+unsigned Pipeline::Helpers() const { return pool_ ? pool_->size() - 1 : 0; }
+
 void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     std::u16string_view text;
     // Checking UTF-8 needs no decoding, only where it is not well-formed

@@ -51,6 +51,9 @@ public:
 
     // The bytes each piece is cut near; tests make it small.
     static size_t& PieceBytes();
+    // The threads started so far besides the caller's (they stay until the
+    // pipeline goes).
+    unsigned Helpers() const;
 
 private:
     struct Worker;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -294,12 +293,8 @@ TEST_F(PipelineTest, PiecesOnAnyNumberOfThreadsAreTheWholeText) {
     }
 }
 
+// Threads and pipes as on Linux (the Windows build converts on one core).
 #if defined(__linux__)
-size_t ThreadsNow() {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-    return n;
-}
 
 // The threads a pipeline of at most 4 jobs has besides the caller's once it
 // converted `input`, from a file or as a stream.
@@ -313,13 +308,12 @@ size_t HelpersAfter(const std::string& input, bool regular, bool jobsBySize) {
     s.jobsBySize = jobsBySize;
     FindEncoding("UTF-8", s.from);
     FindEncoding("UTF-8", s.to);
-    const size_t before = ThreadsNow();
     size_t helpers = 0;
     {
         Pipeline pipeline(s);
         std::FILE* out = std::tmpfile();
         EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
-        helpers = ThreadsNow() - before;
+        helpers = pipeline.Helpers();
         std::fclose(out);
     }
     std::fclose(in);
@@ -388,7 +382,6 @@ TEST_F(PipelineTest, ThreadsStartedForALaterBatchTakeItsPieces) {
     FindEncoding("UTF-8", s.to);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const size_t before = ThreadsNow();
     // The pause makes the two lines a batch of their own; were they read
     // with the rest, the threads and the output would be the same.
     std::thread writer([&] {
@@ -402,7 +395,7 @@ TEST_F(PipelineTest, ThreadsStartedForALaterBatchTakeItsPieces) {
         Pipeline pipeline(s);
         EXPECT_TRUE(pipeline.Run(fds[0], false, fileno(out)).ok);
         writer.join();
-        EXPECT_EQ(ThreadsNow() - before, 3u);
+        EXPECT_EQ(pipeline.Helpers(), 3u);
     }
     close(fds[0]);
     std::string got(static_cast<size_t>(std::ftell(out)), '\0');
