@@ -110,6 +110,11 @@ describe('errors', () => {
     test(c.why, () => assert.throws(c.call, (e) => e instanceof c.error && c.message.test(e.message)));
   }
 
+  test('the names of the conversions cannot be changed', () => {
+    assert.ok(Object.isFrozen(lunora.conversions));
+    assert.deepEqual([...lunora.conversions], ['cyr2lat', 'lat2cyr', 'cyr2tra', 'lat2tra']);
+  });
+
   test('convert before init', async () => {
     // A second instance of the module, never initialised.
     const url = pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora.js'));

@@ -39,6 +39,12 @@ describe('the packed package', { timeout: 120000 }, () => {
       want: 'сьнег snieh',
     },
     {
+      why: 'the package\'s own package.json, as tools read it',
+      code: "import { createRequire } from 'node:module';\nconst require = createRequire(import.meta.url);\n" +
+        "console.log(require('lunora/package.json').name);",
+      want: 'lunora',
+    },
+    {
       why: 'the wasm file given by its path',
       code: "import { init, convert } from 'lunora';\nimport { readFile } from 'node:fs/promises';\n" +
         "await init(await readFile(new URL('./node_modules/lunora/lunora.wasm', import.meta.url)));\nconsole.log(convert('Я ведаю', 'CYR2TRA'));",

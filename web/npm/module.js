@@ -70,4 +70,4 @@ export const cyr2lat = (text, options) => convert(text, 'cyr2lat', options);
 export const lat2cyr = (text, options) => convert(text, 'lat2cyr', options);
 export const cyr2tra = (text, options) => convert(text, 'cyr2tra', options);
 export const lat2tra = (text, options) => convert(text, 'lat2tra', options);
-export const conversions = LunoraCore.conversions;
+export const conversions = Object.freeze([...LunoraCore.conversions]);
