@@ -10,8 +10,8 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <string_view>
+#include <utility>
 
 #ifndef _WIN32
 // MinGW's default (win32) thread model has no std::thread: Windows converts on one core.
@@ -95,18 +95,21 @@ std::string Utf16Hint(int order) {
            option + ", or -f utf-8 for UTF-8 with NULs)";
 }
 
-// UTF-32's, before UTF-16's: FF FE 00 00 is UTF-32LE's, as ICU reads it too.
-constexpr std::string_view kBoms[] = {{"\xEF\xBB\xBF", 3}, {"\xFF\xFE\0\0", 4}, {"\0\0\xFE\xFF", 4},
-                                      {"\xFF\xFE", 2}, {"\xFE\xFF", 2}};
+// UTF-32LE's starts as UTF-16LE's does: FF FE 00 00 is UTF-32LE's, as ICU
+// reads it too.
+constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF", 3};
+constexpr std::string_view kUtf32LeBom{"\xFF\xFE\0\0", 4}, kUtf32BeBom{"\0\0\xFE\xFF", 4};
+constexpr std::string_view kUtf16LeBom{"\xFF\xFE", 2}, kUtf16BeBom{"\xFE\xFF", 2};
 
 // The start of a BOM that ReadBom may take: a stream waits for the rest of
 // it, and for no other bytes.
 bool BomPrefix(const char* s, size_t n, bool fromGiven, const Encoding& from) {
     const bool guessed = from.utf8 && !fromGiven;
-    const bool may[] = {from.utf8, guessed || from.utf32 != 0, guessed || from.utf32 != 0, guessed || from.utf16 != 0,
-                        guessed || from.utf16 != 0};
-    for (size_t k = 0; k < std::size(kBoms); ++k) {
-        if (may[k] && n < kBoms[k].size() && std::memcmp(s, kBoms[k].data(), n) == 0) return true;
+    const bool utf32 = guessed || from.utf32 != 0, utf16 = guessed || from.utf16 != 0;
+    const std::pair<std::string_view, bool> boms[] = {{kUtf8Bom, from.utf8}, {kUtf32LeBom, utf32}, {kUtf32BeBom, utf32},
+                                                      {kUtf16LeBom, utf16}, {kUtf16BeBom, utf16}};
+    for (const auto& [bom, may] : boms) {
+        if (may && n < bom.size() && std::memcmp(s, bom.data(), n) == 0) return true;
     }
     return false;
 }
@@ -117,15 +120,15 @@ size_t ReadBom(const char* s, size_t n, bool fromGiven, Encoding& from) {
     const auto starts = [&](std::string_view bom) {
         return n >= bom.size() && std::memcmp(s, bom.data(), bom.size()) == 0;
     };
-    const bool le32 = starts(kBoms[1]), be32 = starts(kBoms[2]);
+    const bool le32 = starts(kUtf32LeBom), be32 = starts(kUtf32BeBom);
     if ((le32 || be32) && ((from.utf8 && !fromGiven) || from.utf32 == 3) &&
         FindEncoding(le32 ? "UTF-32LE" : "UTF-32BE", from)) {
         return 4;
     }
     if ((le32 && from.utf32 == 1) || (be32 && from.utf32 == 2)) return 4;
-    const bool le = starts(kBoms[3]);
-    const bool be = starts(kBoms[4]);
-    if (from.utf8 && starts(kBoms[0])) return 3;
+    const bool le = starts(kUtf16LeBom);
+    const bool be = starts(kUtf16BeBom);
+    if (from.utf8 && starts(kUtf8Bom)) return 3;
     // A build that lacks the encoding reads the bytes as they are, and
     // fails on them, rather than take the BOM for one.
     if ((le || be) && ((from.utf8 && !fromGiven) || from.utf16 == 3)) {

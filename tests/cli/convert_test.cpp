@@ -229,7 +229,9 @@ protected:
     void SetUp() override { saved_ = Pipeline::PieceBytes(); }
     void TearDown() override { Pipeline::PieceBytes() = saved_; }
 
-    static std::string Through(const Settings& settings, const std::string& bytes, bool regular) {
+    // `helpers`, when given, gets the threads the pipeline started.
+    static std::string Through(const Settings& settings, const std::string& bytes, bool regular,
+                               unsigned* helpers = nullptr) {
         std::FILE* in = std::tmpfile();
         std::FILE* out = std::tmpfile();
         std::fwrite(bytes.data(), 1, bytes.size(), in);
@@ -238,12 +240,26 @@ protected:
         Pipeline pipeline(settings);
         const Outcome o = pipeline.Run(fileno(in), regular, fileno(out));
         EXPECT_TRUE(o.ok) << o.error;
+        if (helpers != nullptr) *helpers = pipeline.Helpers();
         std::string got(static_cast<size_t>(std::ftell(out)), '\0');
         std::rewind(out);
         EXPECT_EQ(std::fread(&got[0], 1, got.size(), out), got.size());
         std::fclose(in);
         std::fclose(out);
         return got;
+    }
+
+    // The threads a pipeline of at most 4 jobs has besides the caller's once it
+    // converted `input`, from a file or as a stream.
+    static unsigned HelpersAfter(const std::string& input, bool regular, bool jobsBySize) {
+        Settings s;
+        s.jobs = 4;
+        s.jobsBySize = jobsBySize;
+        FindEncoding("UTF-8", s.from);
+        FindEncoding("UTF-8", s.to);
+        unsigned helpers = 0;
+        Through(s, input, regular, &helpers);
+        return helpers;
     }
 
     size_t saved_ = 0;
@@ -295,30 +311,6 @@ TEST_F(PipelineTest, PiecesOnAnyNumberOfThreadsAreTheWholeText) {
 
 // Threads and pipes as on Linux (the Windows build converts on one core).
 #if defined(__linux__)
-
-// The threads a pipeline of at most 4 jobs has besides the caller's once it
-// converted `input`, from a file or as a stream.
-size_t HelpersAfter(const std::string& input, bool regular, bool jobsBySize) {
-    std::FILE* in = std::tmpfile();
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::fflush(in);
-    std::rewind(in);
-    Settings s;
-    s.jobs = 4;
-    s.jobsBySize = jobsBySize;
-    FindEncoding("UTF-8", s.from);
-    FindEncoding("UTF-8", s.to);
-    size_t helpers = 0;
-    {
-        Pipeline pipeline(s);
-        std::FILE* out = std::tmpfile();
-        EXPECT_TRUE(pipeline.Run(fileno(in), regular, fileno(out)).ok);
-        helpers = pipeline.Helpers();
-        std::fclose(out);
-    }
-    std::fclose(in);
-    return helpers;
-}
 
 // A batch converts on the caller's thread unless it has two pieces to
 // share, and starts no more threads than it has pieces: each one that
