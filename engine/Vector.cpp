@@ -136,6 +136,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     for (char16_t u : coded) {
         const uint8_t r = codeOf[windowIndex(u)];
         (u < 0x80 ? t.code[0][u] : t.code[1][u - t.window]) = r;
+        t.codeOfUnit[u] = r;
         uint8_t in = 0;
         for (size_t k = 0; k < sets.size(); ++k) {
             if (Contains(sets[k], u)) in |= static_cast<uint8_t>(1u << k);

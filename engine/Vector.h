@@ -116,16 +116,14 @@ struct VectorTable {
     char16_t ruleLo[2] = {1, 1};
     char16_t ruleHi[2] = {0, 0};
 
+    // The same codes by unit, for the kernels' neighbours outside a block:
+    // every unit with a code lies below kIndexSpan (the windows do), and the
+    // last entry is 0 for all the others.
+    uint8_t codeOfUnit[alphabet::kIndexSpan + 1] = {};
+
     // Without a branch: a block's neighbours are ASCII or not as the text
     // goes, which no predictor foresees.
-    uint8_t Code(char16_t u) const {
-        const uint32_t v = u;
-        const uint32_t d = v - window;
-        const uint32_t ascii = 0u - static_cast<uint32_t>(v < 0x80);
-        const uint32_t i = (v & ascii) | ((0x80 | (d & 0x7F)) & ~ascii);
-        const uint32_t coded = ascii | (0u - static_cast<uint32_t>(d < 0x80));
-        return static_cast<uint8_t>(code[i >> 7][i & 0x7F] & coded);
-    }
+    uint8_t Code(char16_t u) const { return codeOfUnit[std::min<uint32_t>(u, alphabet::kIndexSpan)]; }
 };
 
 // The shapes of today's tables (Cyr2Lat, Lat2Cyr, Cyr2Tra), each with a
@@ -291,7 +289,8 @@ VectorTable BuildVectorTable(Rule rule) {
         }
     }
     // The second window holds the first letter at or above 0x80; every letter
-    // must lie in one of the two.
+    // must lie in one of the two. Both lie below kSpan, as codeOfUnit needs.
+    static_assert(kSpan % 0x80 == 0);
     for (const Letter& l : letters) {
         if (l.unit >= 0x80) {
             t.window = static_cast<char16_t>(l.unit & ~0x7F);
