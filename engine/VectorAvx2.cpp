@@ -30,6 +30,12 @@ struct Avx2 {
     __attribute__((no_sanitize_address)) static V LoadAligned(const char16_t* p) {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
     }
+    // A load the compiler must not merge with an earlier one of the same units.
+    static V Reload(const char16_t* p) {
+        V v;
+        __asm__("vmovdqu %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m256i*>(p)));
+        return v;
+    }
     static void Store(char16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V Table16(const uint8_t* t) {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));

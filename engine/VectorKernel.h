@@ -51,9 +51,9 @@ constexpr Broadcasts MakeBroadcasts() {
 
 #define LUNORA_KERNEL_INLINE inline __attribute__((always_inline))
 
-// A byte index with the masks of its bits 4, 5 and 6, all ones where the
-// bit is set. Byte additions move the bits up: they run on more ports than
-// shifts.
+// A byte index with its bits 4, 5 and 6 each moved up to bit 7, where a
+// blend reads its mask. Byte additions move the bits up: they run on more
+// ports than shifts.
 template <class K>
 struct Index {
     typename K::V v, b4, b5, b6;
@@ -63,8 +63,7 @@ LUNORA_KERNEL_INLINE Index<K> MakeIndex(typename K::V v) {
     using V = typename K::V;
     const V up6 = K::Add8(v, v);
     const V up5 = K::Add8(up6, up6);
-    const V up4 = K::Add8(up5, up5);
-    return {v, K::Gt8(K::Zero(), up4), K::Gt8(K::Zero(), up5), K::Gt8(K::Zero(), up6)};
+    return {v, K::Add8(up5, up5), up5, up6};
 }
 
 // The index with bit 7 set unless bits 4-6 say row k: a shuffle of that
@@ -75,7 +74,7 @@ LUNORA_KERNEL_INLINE typename K::V OnlyRow(typename K::V v) {
     return K::AddSat8(v, K::Set8(0x70));
 }
 
-// Of two parts (either may be known to be 0), the one the mask picks.
+// Of two parts (either may be known to be 0), the one bit 7 of the mask picks.
 template <class K>
 struct Part {
     typename K::V v;
@@ -84,9 +83,23 @@ struct Part {
 template <class K>
 LUNORA_KERNEL_INLINE Part<K> Pick(Part<K> a, Part<K> b, typename K::V mask) {
     if (a.some && b.some) return {K::Blend8(a.v, b.v, mask), true};
-    if (a.some) return {K::AndNot(mask, a.v), true};
-    if (b.some) return {K::And(mask, b.v), true};
+    if (a.some) return {K::Blend8(a.v, K::Zero(), mask), true};
+    if (b.some) return {K::Blend8(K::Zero(), b.v, mask), true};
     return {K::Zero(), false};
+}
+
+// Rows k and k + 4 of a table, as bit 6 of the index picks.
+template <class K, uint8_t Rows, int k>
+LUNORA_KERNEL_INLINE Part<K> Row(const uint8_t* table, const Index<K>& i) {
+    if constexpr (((Rows >> k) & 1) == 0) {
+        return {K::Zero(), false};
+    } else {
+        return {K::Shuffle8(K::Table16(table + 16 * k), i.v), true};
+    }
+}
+template <class K, uint8_t Rows, int k>
+LUNORA_KERNEL_INLINE Part<K> RowPair(const uint8_t* table, const Index<K>& i) {
+    return Pick<K>(Row<K, Rows, k>(table, i), Row<K, Rows, k + 4>(table, i), i.b6);
 }
 
 // A byte table in rows of 16 entries, of which `Rows` (bit k: row k) hold
@@ -101,15 +114,9 @@ LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& 
         constexpr int k = __builtin_ctz(Rows);
         return K::Shuffle8(K::Table16(table + 16 * k), OnlyRow<K, k>(i.v));
     } else {
-        Part<K> r[8];
-        for (int k = 0; k < 8; ++k) {
-            r[k].some = ((Rows >> k) & 1) != 0;
-            r[k].v = r[k].some ? K::Shuffle8(K::Table16(table + 16 * k), i.v) : K::Zero();
-        }
-        Part<K> a[4];
-        for (int k = 0; k < 4; ++k) a[k] = Pick<K>(r[k], r[k + 4], i.b6);
-        const Part<K> b0 = Pick<K>(a[0], a[2], i.b5);
-        const Part<K> b1 = Pick<K>(a[1], a[3], i.b5);
+        // Rows are shuffled as the tree takes them, so that few are live at once.
+        const Part<K> b0 = Pick<K>(RowPair<K, Rows, 0>(table, i), RowPair<K, Rows, 2>(table, i), i.b5);
+        const Part<K> b1 = Pick<K>(RowPair<K, Rows, 1>(table, i), RowPair<K, Rows, 3>(table, i), i.b5);
         return Pick<K>(b0, b1, i.b4).v;
     }
 }
@@ -304,8 +311,10 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), iota));
         uint32_t keep[2];
         K::Keeps(len, keep);
-        EmitHalf<K, S.encoding, 0>(out, x0, first, second, pass, keep[0], loAdd, hiAdd);
-        EmitHalf<K, S.encoding, 1>(out, x1, first, second, pass, keep[1], loAdd, hiAdd);
+        // The units are loaded again, not kept: a register held across the
+        // whole block is one more value spilled in its middle.
+        EmitHalf<K, S.encoding, 0>(out, K::Reload(in), first, second, pass, keep[0], loAdd, hiAdd);
+        EmitHalf<K, S.encoding, 1>(out, K::Reload(in + H), first, second, pass, keep[1], loAdd, hiAdd);
         in += step;
         if (stop != 0) break;
     }
