@@ -95,8 +95,8 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         if (!l.takeSet.empty() && takeable[l.unit]) return;
     }
 
-    // Codes: letters with a variant below kVariant (their variant outcome
-    // is the code plus kVariant), then every other unit that matters.
+    // Codes: letters with a variant below kVariantCodes (their variant
+    // outcome is the code plus kVariant), then every other unit that matters.
     const uint8_t ordinary = classOf[kOther];
     std::vector<char16_t> coded;
     for (char16_t u : windowUnits) {
@@ -110,17 +110,29 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     uint8_t next = 1;
     for (char16_t u : coded) {
         if (letterOf[u] < 0 || letters[letterOf[u]].variantSet.empty()) continue;
-        if (next >= VectorTable::kVariant) return;
+        if (next >= VectorTable::kVariantCodes) return;
         used[next] = used[next | VectorTable::kVariant] = true;
         codeOf[windowIndex(u)] = next++;
     }
-    for (char16_t u : coded) {
-        if (letterOf[u] >= 0 && !letters[letterOf[u]].variantSet.empty()) continue;
-        uint8_t c = 1;
-        while (c < 128 && used[c]) ++c;
-        if (c == 128) return;
-        used[c] = true;
-        codeOf[windowIndex(u)] = c;
+    // Then letters of two units, and the units a letter takes, so that the
+    // tables of first units and of merged units have few rows: the kernels
+    // look up each row a table has.
+    const auto rank = [&](char16_t u) {
+        if (letterOf[u] >= 0 && letters[letterOf[u]].kind == Letter::Plain && letters[letterOf[u]].base.size() == 2) {
+            return 0;
+        }
+        return takeable[u] ? 1 : 2;
+    };
+    for (const int pass : {0, 1, 2}) {
+        for (char16_t u : coded) {
+            if (letterOf[u] >= 0 && !letters[letterOf[u]].variantSet.empty()) continue;
+            if (rank(u) != pass) continue;
+            uint8_t c = 1;
+            while (c < VectorTable::kVariant && used[c]) ++c;
+            if (c == VectorTable::kVariant) return;
+            used[c] = true;
+            codeOf[windowIndex(u)] = c;
+        }
     }
 
     Outcome outcomes[128];
@@ -246,8 +258,45 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         t.shape.features |= VectorTable::kPackedSets;
         for (int r = 0; r < 128; ++r) t.afterVariant[r] = static_cast<uint8_t>(t.after[r] | t.variantSet[r] << 4);
     }
-    // The highest code, or variant outcome, there is.
-    int highest = next > 1 ? (next - 1) | VectorTable::kVariant : 0;
+    // Units the tables do not tell apart share a code, the first of them.
+    // Fewer codes are fewer rows for the kernels to look up.
+    {
+        uint8_t* const byCode[] = {t.after, t.variantSet, t.afterVariant, t.takeSet, t.undecidedSet, t.mergeKind,
+                                   t.emit, t.first, t.second, t.merged[0], t.merged[1], t.merged[2]};
+        const auto same = [&](int a, int b) {
+            for (const uint8_t* table : byCode) {
+                if (table[a] != table[b]) return false;
+            }
+            return true;
+        };
+        bool isCode[VectorTable::kVariant] = {true};
+        for (const char16_t u : coded) isCode[codeOf[windowIndex(u)]] = true;
+        uint8_t renumber[VectorTable::kVariant] = {};
+        uint8_t count = 0;
+        for (int r = 0; r < VectorTable::kVariant; ++r) {
+            if (!isCode[r]) continue;
+            int match = -1;  // a letter with a variant keeps its code
+            for (int a = 0; r >= next && a < r && match < 0; ++a) {
+                if (isCode[a] && (a == 0 || a >= next) && same(a, r)) match = a;
+            }
+            renumber[r] = match >= 0 ? renumber[match] : count++;
+        }
+        for (uint8_t* table : byCode) {
+            uint8_t moved[VectorTable::kVariant] = {};
+            for (int r = 0; r < VectorTable::kVariant; ++r) {
+                if (isCode[r]) moved[renumber[r]] = table[r];
+            }
+            std::copy(moved, moved + VectorTable::kVariant, table);
+        }
+        for (uint8_t& c : codeOf) c = renumber[c];
+        for (const char16_t u : coded) {
+            const uint8_t r = codeOf[windowIndex(u)];
+            (u < 0x80 ? t.code[0][u] : t.code[1][u - t.window]) = r;
+            t.codeOfUnit[u] = r;
+        }
+    }
+    // The highest code there is.
+    int highest = 0;
     for (const char16_t u : coded) highest = std::max<int>(highest, codeOf[windowIndex(u)]);
     const uint8_t upTo = static_cast<uint8_t>((2u << (highest >> 4)) - 1);
     const auto rowsOf = [](const uint8_t* table, uint8_t mask, int size = 128) {
@@ -266,16 +315,26 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     s.takeSet = rowsOf(t.takeSet, upTo);
     s.undecidedSet = rowsOf(t.undecidedSet, upTo);
     s.mergeKind = rowsOf(t.mergeKind, upTo);
-    s.emit = rowsOf(t.emit, upTo);
-    s.first = rowsOf(t.first, upTo);
-    s.second = rowsOf(t.second, upTo);
+    // Of the tables by outcome, the rows a code's own outcome reads: the
+    // variant outcomes have a lookup of their own.
+    const auto ownRowsOf = [&](const uint8_t* table) {
+        uint8_t rows = table[0] ? 1 : 0;  // code 0: every unit without one
+        for (const char16_t u : coded) {
+            const uint8_t r = codeOf[windowIndex(u)];
+            if (table[r]) rows |= static_cast<uint8_t>(1u << (r >> 4));
+        }
+        return rows;
+    };
+    s.emit = ownRowsOf(t.emit);
+    s.first = ownRowsOf(t.first);
+    s.second = ownRowsOf(t.second);
     for (int k = 0; k < 3; ++k) s.merged[k] = rowsOf(t.merged[k], upTo);
     // The variant outcomes, as the codes with a variant read them.
     const uint8_t variants = next > 1 ? static_cast<uint8_t>((2u << ((next - 1) >> 4)) - 1) : 0;
     constexpr int kV = VectorTable::kVariant;
-    s.emitVariant = rowsOf(t.emit + kV, variants, kV);
-    s.firstVariant = rowsOf(t.first + kV, variants, kV);
-    s.secondVariant = rowsOf(t.second + kV, variants, kV);
+    s.emitVariant = rowsOf(t.emit + kV, variants, 128 - kV);
+    s.firstVariant = rowsOf(t.first + kV, variants, 128 - kV);
+    s.secondVariant = rowsOf(t.second + kV, variants, 128 - kV);
     t.kernel = KernelFor(t.shape);
     t.usable = true;
 }

@@ -33,7 +33,7 @@ struct VectorShape {
     uint8_t after = 0, variantSet = 0, afterVariant = 0, takeSet = 0, undecidedSet = 0, mergeKind = 0;
     uint8_t emit = 0, first = 0, second = 0;
     uint8_t merged[3] = {};
-    // Of the same three, the rows the variant outcomes (kVariant on) hold.
+    // Of the same three, the rows the variant outcomes (from kVariant) hold.
     uint8_t emitVariant = 0, firstVariant = 0, secondVariant = 0;
     // How output bytes become units (VectorTable::Encoding).
     uint8_t encoding = 0;
@@ -76,7 +76,10 @@ struct VectorTable {
     // kTaker for a letter that takes a unit of `takeMask` after it.
     enum Emit : uint8_t { kLen = 3, kPass = 4, kIotated = 8, kUndecided = 16, kTaker = 0x80 };
     static constexpr int kClassShift = 5;
-    static constexpr uint8_t kVariant = 0x40;
+    // A code below kVariantCodes may have a variant outcome, at the code
+    // plus kVariant: past every code, so that codes run on without a gap.
+    static constexpr uint8_t kVariant = 0x70;
+    static constexpr uint8_t kVariantCodes = 0x10;
     static constexpr uint8_t kUnknownClass = 3;
     // The output bytes' encodings: ASCII and Latin Extended-A (loAdd 0,
     // hiAdd 0x80), or the Cyrillic block (loAdd 0x400, hiAdd 0). A kernel
@@ -130,13 +133,13 @@ struct VectorTable {
 // kernel of its own; any other table takes the kernel that reads every row.
 inline constexpr VectorShape kKernelShapes[] = {
     {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x3F, 0x01, 0x3F, 0x01, 0x00, 0x00, 0x3F, 0x35, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
+     {0xC5, 0x3F}, 0x1F, 0x01, 0x1F, 0x01, 0x00, 0x00, 0x1F, 0x01, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
      VectorTable::kLatinBytes},
     {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
-     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x19, 0x1F, {0x07, 0x07, 0x00}, 0x01, 0x01, 0x01,
+     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x03, 0x1F, {0x02, 0x02, 0x00}, 0x01, 0x01, 0x01,
      VectorTable::kCyrillicBytes},
     {VectorTable::kReadsBefore | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x3C, 0x01, 0x3D, 0x00, 0x00, 0x00, 0x3F, 0x15, 0x3F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
+     {0xC5, 0x3F}, 0x0F, 0x01, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0x01, 0x0F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
      VectorTable::kLatinBytes},
 };
 

@@ -357,7 +357,7 @@ __attribute__((no_sanitize_address)) size_t FirstInRanges(const char16_t* text, 
 // Every feature and every row: decides any table.
 inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
                                             {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            {0xFF, 0xFF, 0xFF}, 0x0F, 0x0F, 0x0F,
+                                            {0xFF, 0xFF, 0xFF}, 0x01, 0x01, 0x01,
                                             VectorTable::kAnyEncoding};
 
 // A kernel for each table as today's rules make it, and the one with every
