@@ -172,7 +172,12 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             if (!l.variantSet.empty()) settle(outcomes[r | VectorTable::kVariant], l.variant, u, takeable[u]);
             t.variantSet[r] = bit(l.variantSet);
             t.takeSet[r] = bit(l.takeSet);
-            if (!l.takeSet.empty()) outcomes[r].taker = outcomes[r | VectorTable::kVariant].taker = true;
+            if (!l.takeSet.empty()) {
+                outcomes[r].taker = true;
+                // A code without a variant has no variant outcome: r | kVariant
+                // would be another code's.
+                if (!l.variantSet.empty()) outcomes[r | VectorTable::kVariant].taker = true;
+            }
             t.undecidedSet[r] = bit(l.undecidedSet);
             t.mergeKind[r] = static_cast<uint8_t>(l.mergeKind);
             break;

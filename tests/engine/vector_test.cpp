@@ -164,6 +164,49 @@ TEST(VectorTables, TheKernelWithEveryFeatureAgreesWithEachTablesOwn) {
     }
 }
 
+// A made-up rule with a little of every kind: a variant (a before a
+// hyphen), plain letters, a letter that reads the one before it, and a
+// taker without a variant whose code comes after the variants'.
+template <class F>
+void MadeUpLetter(F& f) {
+    const char16_t c = f.Current();
+    if (c == u'a') {
+        if (f.After() == u'-') f.Write(u'A');
+    } else if (c >= u'b' && c <= u'm') {
+        f.Write(u'B');
+    } else if (c == u'y') {
+        if (f.Before() == u'q') f.Insert(u'j');
+    } else if (c == u'z') {
+        if (f.After() == u'-') f.EraseAfter();
+    }
+}
+
+TEST(VectorTables, AMadeUpRulesTableConvertsAsTheRuleDoes) {
+    const VectorTable t = BuildVectorTable([](EmitProbe& f) { MadeUpLetter(f); });
+    ASSERT_TRUE(t.usable);
+    std::mt19937 rng(11);
+    const std::u16string units = u"a-bmqyz .";
+    // Whole blocks and a space: the kernel takes every block, and the space
+    // it leaves is the same after them in the rule's text. Not y after a
+    // hyphen, which may be taken: the kernel leaves that y to the rule.
+    std::u16string text(u"\n");
+    while (text.size() < 1 + 8 * 32) {
+        const char16_t u = units[rng() % units.size()];
+        if (!(u == u'y' && text.back() == u'-')) text += u;
+    }
+    text += u' ';
+    const std::u16string body = text.substr(1);
+    const std::u16string want = LiteralFrame(body).Walk([](LiteralFrame& f) { MadeUpLetter(f); });
+    for (KernelPath path : {KernelPath::Sse, KernelPath::Avx2}) {
+        if (!KernelPathSupported(path)) continue;
+        std::vector<char16_t> out(2 * text.size() + kVectorSlack);
+        VectorCursor cursor{text.data() + 1, out.data()};
+        (path == KernelPath::Avx2 ? VectorRunAvx2 : VectorRunSse)(t, cursor, text.data() + text.size());
+        ASSERT_EQ(cursor.in, text.data() + text.size() - 1) << KernelPathName(path);
+        EXPECT_EQ(std::u16string(out.data(), cursor.out) + u' ', want) << KernelPathName(path);
+    }
+}
+
 TEST_P(OnPath, EveryLetterBetweenEveryTwoNeighbours) {
     // Every unit with a code of its own, and units no rule knows (a line
     // feed, a space, a combining acute, a right quote, a surrogate pair's
