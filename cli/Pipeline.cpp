@@ -389,11 +389,13 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
 Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
     // A thread costs more to start here than a few pieces take to convert:
     // a file of a few MiB is done sooner on a few.
+    // From where the file is now: a reader before may have taken a part.
+    const int64_t start = regular ? Offset(in) : -1;
     jobs_ = settings_.jobs;
-    if (regular && settings_.jobsBySize) {
-        const int64_t size = FileSize(in), at = Offset(in);
-        if (size >= 0 && at >= 0) {
-            const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(size - at, 0));
+    if (start >= 0 && settings_.jobsBySize) {
+        const int64_t size = FileSize(in);
+        if (size >= 0) {
+            const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(size - start, 0));
             jobs_ = static_cast<unsigned>(std::clamp<uint64_t>(left / (uint64_t{8} * PieceBytes()), 1, jobs_));
         }
     }
@@ -404,8 +406,6 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
             o.error = std::string(" ") + std::strerror(errno);
             return o;
         };
-        // From where the file is now: a reader before may have taken a part.
-        const int64_t start = Offset(in);
         if (start < 0) return failed();
         countLines_ = false;
         Outcome checked = Pass(in, true, -1, true);

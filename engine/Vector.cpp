@@ -147,8 +147,6 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     };
     for (char16_t u : coded) {
         const uint8_t r = codeOf[windowIndex(u)];
-        (u < 0x80 ? t.code[0][u] : t.code[1][u - t.window]) = r;
-        t.codeOfUnit[u] = r;
         uint8_t in = 0;
         for (size_t k = 0; k < sets.size(); ++k) {
             if (Contains(sets[k], u)) in |= static_cast<uint8_t>(1u << k);
@@ -264,7 +262,9 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         for (int r = 0; r < 128; ++r) t.afterVariant[r] = static_cast<uint8_t>(t.after[r] | t.variantSet[r] << 4);
     }
     // Units the tables do not tell apart share a code, the first of them.
-    // Fewer codes are fewer rows for the kernels to look up.
+    // Fewer codes are fewer rows for the kernels to look up. The codes by
+    // unit are written here, once they are final.
+    uint8_t codes = 0;  // how many there are, 0 among them
     {
         uint8_t* const byCode[] = {t.after, t.variantSet, t.afterVariant, t.takeSet, t.undecidedSet, t.mergeKind,
                                    t.emit, t.first, t.second, t.merged[0], t.merged[1], t.merged[2]};
@@ -277,14 +277,13 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         bool isCode[VectorTable::kVariant] = {true};
         for (const char16_t u : coded) isCode[codeOf[windowIndex(u)]] = true;
         uint8_t renumber[VectorTable::kVariant] = {};
-        uint8_t count = 0;
         for (int r = 0; r < VectorTable::kVariant; ++r) {
             if (!isCode[r]) continue;
             int match = -1;  // a letter with a variant keeps its code
             for (int a = 0; r >= next && a < r && match < 0; ++a) {
                 if (isCode[a] && (a == 0 || a >= next) && same(a, r)) match = a;
             }
-            renumber[r] = match >= 0 ? renumber[match] : count++;
+            renumber[r] = match >= 0 ? renumber[match] : codes++;
         }
         for (uint8_t* table : byCode) {
             uint8_t moved[VectorTable::kVariant] = {};
@@ -300,9 +299,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             t.codeOfUnit[u] = r;
         }
     }
-    // The highest code there is.
-    int highest = 0;
-    for (const char16_t u : coded) highest = std::max<int>(highest, codeOf[windowIndex(u)]);
+    const int highest = codes - 1;
     const uint8_t upTo = static_cast<uint8_t>((2u << (highest >> 4)) - 1);
     const auto rowsOf = [](const uint8_t* table, uint8_t mask, int size = 128) {
         uint8_t rows = 0;
