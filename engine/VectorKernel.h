@@ -145,9 +145,9 @@ LUNORA_KERNEL_INLINE typename K::V InRange(typename K::V x, typename K::V lo, ty
     return K::Eq16(K::Min16(d, span), d);
 }
 
-// Stops for FirstStop; InRanges is also the kernel's test for a block that
-// no rule touches (functors, not lambdas: those would miss the target
-// region's instruction set).
+// Stops for FirstStop; InRanges also tells the kernel a block that no rule
+// touches (functors, not lambdas: those would miss the target region's
+// instruction set).
 template <class K>
 struct NoStop {
     LUNORA_KERNEL_INLINE typename K::V operator()(typename K::V) const { return K::Zero(); }
@@ -157,18 +157,30 @@ template <class K>
 struct InRanges {
     using V = typename K::V;
     bool ranged[2];
-    V lo[2], span[2];
+    V lo[2], span[2], width[2];
     InRanges(const char16_t* rangeLo, const char16_t* rangeHi)
         : ranged{rangeLo[0] <= rangeHi[0], rangeLo[1] <= rangeHi[1]},
           lo{K::Set16(rangeLo[0]), K::Set16(rangeLo[1])},
           span{K::Set16(static_cast<uint16_t>(rangeHi[0] - rangeLo[0])),
-               K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1]))} {}
+               K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1]))},
+          width{K::Set16(static_cast<uint16_t>(rangeHi[0] - rangeLo[0] + 1)),
+                K::Set16(static_cast<uint16_t>(rangeHi[1] - rangeLo[1] + 1))} {}
     LUNORA_KERNEL_INLINE V operator()(V x) const {
         V in = K::Zero();
         for (int w = 0; w < 2; ++w) {
             if (ranged[w]) in = K::Or(in, InRange<K>(x, lo[w], span[w]));
         }
         return in;
+    }
+    // Whether a or b has a unit in one: a unit is when its distance above
+    // lo, wrapping, is below the range's width, and the smaller of a lane's
+    // two distances is then. (A range is never all 65 536 units.)
+    LUNORA_KERNEL_INLINE bool Any(V a, V b) const {
+        V in = K::Zero();
+        for (int w = 0; w < 2; ++w) {
+            if (ranged[w]) in = K::Or(in, K::SubSat16(width[w], K::Min16(K::Sub16(a, lo[w]), K::Sub16(b, lo[w]))));
+        }
+        return !K::AllZero(in);
     }
 };
 
@@ -220,8 +232,7 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     while (static_cast<size_t>(end - in) >= N) {
         const V x0 = K::Load(in);
         const V x1 = K::Load(in + H);
-        const V hit = K::Or(ruled(x0), ruled(x1));
-        if (K::AllZero(hit)) {  // no unit with a rule: as it is
+        if (!ruled.Any(x0, x1)) {  // no unit with a rule: as it is
             K::Store(out, x0);
             K::Store(out + H, x1);
             in += N;
