@@ -310,6 +310,15 @@ VectorTable BuildVectorTable(Rule rule) {
     }
     Units afters = windowUnits;
     afters.push_back(kOther);
+    // The units below kSpan outside the windows have code 0, as every unit
+    // beyond: the rule must not tell them from kOther (beyond kSpan the
+    // quick table assumes as much).
+    std::vector<bool> outside(kSpan, true);
+    for (char16_t u : windowUnits) outside[u] = false;
+    const auto same = [](const EmitProbe& a, const EmitProbe& b) {
+        return a.n == b.n && std::equal(a.units, a.units + a.n, b.units) && a.taken == b.taken &&
+               a.complex == b.complex;
+    };
 
     // The class of each character before, from the prefix the first letter
     // that reads it puts in front; every such letter must agree. Index b
@@ -361,6 +370,9 @@ VectorTable BuildVectorTable(Rule rule) {
         }
         l.base = {vowel};
     }
+    for (uint32_t b = 0; b < kSpan; ++b) {
+        if (outside[b] && spanClass[b] != spanClass[kSpan]) return t;
+    }
     // Every character outside the span is an ordinary one, as BuildQuick assumes.
     std::vector<uint8_t> classOf(0x10000, spanClass[kSpan]);
     std::copy(spanClass.begin(), spanClass.end() - 1, classOf.begin());
@@ -372,6 +384,9 @@ VectorTable BuildVectorTable(Rule rule) {
         std::vector<EmitProbe> by;
         by.reserve(afters.size());
         for (char16_t a : afters) by.push_back(probe(kOther, l.unit, a));
+        for (uint32_t a = 0; a < kSpan; ++a) {
+            if (outside[a] && !same(probe(kOther, l.unit, static_cast<char16_t>(a)), by.back())) return t;
+        }
         // What it takes: the same output for each, or the same but for the
         // last unit, which is then the taken unit's (merged) output.
         Units taken;

@@ -207,6 +207,68 @@ TEST(VectorTables, AMadeUpRulesTableConvertsAsTheRuleDoes) {
     }
 }
 
+// A made-up rule through the walk on each vector path (the kernel, and the
+// rule wherever the kernel stops) against the literal frame. A table the
+// vector path refuses leaves the whole text to the rule, which is right.
+template <class Rule>
+void ExpectWalkAgrees(const char* what, Rule rule, const std::u16string& text) {
+    const VectorTable t = BuildVectorTable([rule](EmitProbe& f) { rule(f); });
+    if (!t.usable) return;
+    const QuickTable quick = BuildQuick([rule](ProbeFrame& f) { rule(f); }, false);
+    const std::u16string want = LiteralFrame(text).Walk([rule](LiteralFrame& f) { rule(f); });
+    for (KernelPath path : {KernelPath::Sse, KernelPath::Avx2}) {
+        if (!KernelPathSupported(path)) continue;
+        std::vector<char16_t> buffer(text.begin(), text.end());
+        buffer.resize(2 * text.size() + 1, u'\0');
+        TextConverter tc;
+        ASSERT_TRUE(VectorWalk<false>(tc, buffer.data(), static_cast<uint32_t>(buffer.size()), quick, t, path,
+                                      [rule](StreamFrame& f) { rule(f); }));
+        EXPECT_EQ(std::u16string(buffer.data()), want) << what << " on " << KernelPathName(path);
+    }
+}
+
+TEST(VectorTables, MadeUpRulesWalkAsTheRuleDoes) {
+    const std::u16string bs(40, u'b');
+    // x before + is left to the rule (x has a variant, X, and a second
+    // outcome); the + after it reads the rule's Y, not the table's x.
+    ExpectWalkAgrees(
+        "a class after a unit left to the rule",
+        [](auto& f) {
+            const char16_t c = f.Current();
+            if (c == u'x') {
+                const char16_t a = f.After();
+                if (a == u'-' || a == u'.' || a == u',') {
+                    f.Write(u'X');
+                } else if (a == u'+') {
+                    f.Write(u'Y');
+                }
+            } else if (c == u'+') {
+                if (f.Before() == u'Y') f.Insert(u'j');
+            } else if (c == u'b') {
+                f.Write(u'B');
+            }
+        },
+        bs + u"x+" + bs);
+    // Units below the table's span outside its windows (here д, with only
+    // the ASCII window) have the code of every other unit.
+    ExpectWalkAgrees(
+        "a unit outside the windows after a letter",
+        [](auto& f) {
+            const char16_t c = f.Current();
+            if (c == u'c' && f.After() == u'д') f.Write(u'X');
+            if (c == u'b') f.Write(u'B');
+        },
+        bs + u"cд" + bs);
+    ExpectWalkAgrees(
+        "a unit outside the windows before a letter",
+        [](auto& f) {
+            const char16_t c = f.Current();
+            if (c == u'y' && f.Before() == u'д') f.Insert(u'j');
+            if (c == u'b') f.Write(u'B');
+        },
+        bs + u"дy" + bs);
+}
+
 TEST_P(OnPath, EveryLetterBetweenEveryTwoNeighbours) {
     // Every unit with a code of its own, and units no rule knows (a line
     // feed, a space, a combining acute, a right quote, a surrogate pair's
