@@ -208,10 +208,20 @@ TEST(VectorTables, AMadeUpRulesTableConvertsAsTheRuleDoes) {
 }
 
 // A made-up rule through the walk on each vector path (the kernel, and the
-// rule wherever the kernel stops) against the literal frame. A table the
-// vector path refuses leaves the whole text to the rule, which is right.
-template <class Rule>
-void ExpectWalkAgrees(const char* what, Rule rule, const std::u16string& text) {
+// rule wherever the kernel stops) against the literal frame, on `middle`
+// between 40 b's either side, which the rule makes B's: whole blocks for
+// the kernel around it. A table the vector path refuses leaves the whole
+// text to the rule, which is right.
+template <class Letter>
+void ExpectWalkAgrees(const char* what, Letter letter, const std::u16string& middle) {
+    const auto rule = [letter](auto& f) {
+        if (f.Current() == u'b') {
+            f.Write(u'B');
+        } else {
+            letter(f);
+        }
+    };
+    const std::u16string text = std::u16string(40, u'b') + middle + std::u16string(40, u'b');
     const VectorTable t = BuildVectorTable([rule](EmitProbe& f) { rule(f); });
     if (!t.usable) return;
     const QuickTable quick = BuildQuick([rule](ProbeFrame& f) { rule(f); }, false);
@@ -228,45 +238,31 @@ void ExpectWalkAgrees(const char* what, Rule rule, const std::u16string& text) {
 }
 
 TEST(VectorTables, MadeUpRulesWalkAsTheRuleDoes) {
-    const std::u16string bs(40, u'b');
     // x before + is left to the rule (x has a variant, X, and a second
     // outcome); the + after it reads the rule's Y, not the table's x.
     ExpectWalkAgrees(
         "a class after a unit left to the rule",
         [](auto& f) {
-            const char16_t c = f.Current();
-            if (c == u'x') {
+            if (f.Current() == u'x') {
                 const char16_t a = f.After();
                 if (a == u'-' || a == u'.' || a == u',') {
                     f.Write(u'X');
                 } else if (a == u'+') {
                     f.Write(u'Y');
                 }
-            } else if (c == u'+') {
-                if (f.Before() == u'Y') f.Insert(u'j');
-            } else if (c == u'b') {
-                f.Write(u'B');
+            } else if (f.Current() == u'+' && f.Before() == u'Y') {
+                f.Insert(u'j');
             }
         },
-        bs + u"x+" + bs);
+        u"x+");
     // Units below the table's span outside its windows (here д, with only
     // the ASCII window) have the code of every other unit.
     ExpectWalkAgrees(
         "a unit outside the windows after a letter",
-        [](auto& f) {
-            const char16_t c = f.Current();
-            if (c == u'c' && f.After() == u'д') f.Write(u'X');
-            if (c == u'b') f.Write(u'B');
-        },
-        bs + u"cд" + bs);
+        [](auto& f) { if (f.Current() == u'c' && f.After() == u'д') f.Write(u'X'); }, u"cд");
     ExpectWalkAgrees(
         "a unit outside the windows before a letter",
-        [](auto& f) {
-            const char16_t c = f.Current();
-            if (c == u'y' && f.Before() == u'д') f.Insert(u'j');
-            if (c == u'b') f.Write(u'B');
-        },
-        bs + u"дy" + bs);
+        [](auto& f) { if (f.Current() == u'y' && f.Before() == u'д') f.Insert(u'j'); }, u"дy");
 }
 
 TEST_P(OnPath, EveryLetterBetweenEveryTwoNeighbours) {
