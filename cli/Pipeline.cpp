@@ -387,10 +387,10 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
 }
 
 Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
-    // A thread costs more to start here than a few pieces take to convert:
-    // a file of a few MiB is done sooner on a few.
     // From where the file is now: a reader before may have taken a part.
     const int64_t start = regular ? Offset(in) : -1;
+    // A thread costs more to start here than a few pieces take to convert:
+    // a file of a few MiB is done sooner on a few.
     jobs_ = settings_.jobs;
     if (start >= 0 && settings_.jobsBySize) {
         const int64_t size = FileSize(in);

@@ -315,10 +315,6 @@ VectorTable BuildVectorTable(Rule rule) {
     // quick table assumes as much).
     std::vector<bool> outside(kSpan, true);
     for (char16_t u : windowUnits) outside[u] = false;
-    const auto same = [](const EmitProbe& a, const EmitProbe& b) {
-        return a.n == b.n && std::equal(a.units, a.units + a.n, b.units) && a.taken == b.taken &&
-               a.complex == b.complex;
-    };
 
     // The class of each character before, from the prefix the first letter
     // that reads it puts in front; every such letter must agree. Index b
@@ -377,6 +373,10 @@ VectorTable BuildVectorTable(Rule rule) {
     std::vector<uint8_t> classOf(0x10000, spanClass[kSpan]);
     std::copy(spanClass.begin(), spanClass.end() - 1, classOf.begin());
 
+    const auto same = [](const EmitProbe& a, const EmitProbe& b) {
+        return a.n == b.n && std::equal(a.units, a.units + a.n, b.units) && a.taken == b.taken &&
+               a.complex == b.complex;
+    };
     for (Letter& l : letters) {
         if (l.kind != Letter::Plain) continue;
         const EmitProbe plain = probe(kOther, l.unit, kOther);

@@ -249,10 +249,11 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         const uint8_t beyond = t.Code(in[N]);
         uint8_t beforeEmit = t.emit[before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0)];
         if constexpr ((F & T::kUndecidedSets) != 0 && (F & T::kReadsBefore) != 0) {
-            // The rule took the unit before, and what it put out is not the
-            // table's: its class is unknown (and it took nothing, or the
-            // block would start later).
-            if ((t.after[firstCode] & t.undecidedSet[before]) != 0) beforeEmit = static_cast<uint8_t>(T::kUnknownClass << T::kClassShift);
+            // The rule, not the table, decided the unit before: its class is
+            // unknown (and it took nothing, or the block would start later).
+            if ((t.after[firstCode] & t.undecidedSet[before]) != 0) {
+                beforeEmit = static_cast<uint8_t>(T::kUnknownClass << T::kClassShift);
+            }
         }
 
         const Index<K> c = MakeIndex<K>(code);
