@@ -212,129 +212,209 @@ LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, typename K::V units, typename
     K::Put(out, f, s, keep, kPack);
 }
 
+// One block's output, decided: slot pairs, the units that pass as they
+// are, and the kept slots (K::Keeps).
+template <class K>
+struct Decided {
+    typename K::V first, second, pass;
+    uint32_t keep[2];
+    size_t step;
+    bool stop;
+};
+
+// What the kernel reads of a table all along, set up once a call.
+template <class K>
+struct Constants {
+    using V = typename K::V;
+    V iota, window, cap, prefix, prefixLen, loAdd, hiAdd;
+    explicit Constants(const VectorTable& t)
+        : iota(K::Iota8()), window(K::Set16(t.window)), cap(K::Set16(0x80)), prefix(K::Table16(t.prefix)),
+          prefixLen(K::Table16(t.prefixLen)), loAdd(K::Set16(t.loAdd)), hiAdd(K::Set16(t.hiAdd)) {}
+};
+
+// The units' codes, from the two windows.
 template <class K, VectorShape S>
-void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
+LUNORA_KERNEL_INLINE typename K::V Codes(const VectorTable& t, const Constants<K>& k, typename K::V x0,
+                                         typename K::V x1) {
+    using V = typename K::V;
+    const V window = k.window;
+    const V cap = k.cap;
+    const Index<K> w0 = MakeIndex<K>(K::PackBytes(K::Min16(x0, cap), K::Min16(x1, cap)));
+    const Index<K> w1 = MakeIndex<K>(
+        K::PackBytes(K::Min16(K::Sub16(x0, window), cap), K::Min16(K::Sub16(x1, window), cap)));
+    return K::Or(Lookup<K, S.code[0]>(t.code[0], w0), Lookup<K, S.code[1]>(t.code[1], w1));
+}
+
+// Everything but the output of the block at `in`, from its codes.
+template <class K, VectorShape S>
+LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>& k, const char16_t* in,
+                                       typename K::V code) {
     using V = typename K::V;
     using T = VectorTable;
     constexpr uint8_t F = S.features;
     constexpr size_t N = K::kUnits;
+    const V iota = k.iota;
+    const V prefix = k.prefix;
+    const V prefixLen = k.prefixLen;
+    // The neighbours outside the block, one at each end.
+    const uint8_t before = t.Code(in[-1]);
+    const uint8_t firstCode = t.Code(in[0]);
+    const uint8_t beyond = t.Code(in[N]);
+    uint8_t beforeEmit = t.emit[before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0)];
+    if constexpr ((F & T::kUndecidedSets) != 0 && (F & T::kReadsBefore) != 0) {
+        // The rule, not the table, decided the unit before: its class is
+        // unknown (and it took nothing, or the block would start later).
+        if ((t.after[firstCode] & t.undecidedSet[before]) != 0) {
+            beforeEmit = static_cast<uint8_t>(T::kUnknownClass << T::kClassShift);
+        }
+    }
+
+    const Index<K> c = MakeIndex<K>(code);
+    V after, variantSets;
+    if constexpr ((F & T::kPackedSets) != 0) {
+        const V both = Lookup<K, S.afterVariant>(t.afterVariant, c);
+        after = K::And(both, K::Set8(0x0F));
+        variantSets = K::And(K::template Srli16<4>(both), K::Set8(0x0F));
+    } else {
+        after = Lookup<K, S.after>(t.after, c);
+        variantSets = Lookup<K, S.variantSet>(t.variantSet, c);
+    }
+    const V afterNext = K::ShiftOut(after, t.after[beyond]);
+    const V plain = K::Eq8(K::And(afterNext, variantSets), K::Zero());
+    const V emit = Outcome<K, S.emit, S.emitVariant>(t.emit, c, plain);
+    V first = Outcome<K, S.first, S.firstVariant>(t.first, c, plain);
+    V second = Outcome<K, S.second, S.secondVariant>(t.second, c, plain);
+    V len = K::And(emit, K::Set8(T::kLen));
+    V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
+    V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
+    if constexpr ((F & T::kUndecidedSets) != 0) {
+        undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet>(t.undecidedSet, c))));
+    }
+    // Each unit's emit byte for the unit before it; the first unit's is
+    // the last of the step before.
+    const V emitBefore = K::ShiftIn(emit, beforeEmit);
+    if constexpr ((F & T::kReadsBefore) != 0) {
+        // The class of the character before.
+        const V cls = K::And(K::template Srli16<T::kClassShift>(emitBefore), K::Set8(3));
+        const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
+        first = K::Blend8(first, K::Shuffle8(prefix, cls), iotated);
+        len = K::Blend8(len, K::Shuffle8(prefixLen, cls), iotated);
+        undecided = K::Or(undecided, K::And(iotated, K::Eq8(cls, K::Set8(T::kUnknownClass))));
+    }
+    uint32_t takesBeyond = 0;
+    if constexpr ((F & T::kTakes) != 0) {
+        // Taken by the unit before: nothing of its own, or a merged unit.
+        V taken, takesNext;
+        if constexpr ((F & T::kTakeSets) != 0) {
+            const V takes = Lookup<K, S.takeSet>(t.takeSet, c);
+            taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
+            takesNext = Ne0<K>(K::And(afterNext, takes));
+        } else {
+            // A taker's kTaker is its emit byte's sign bit.
+            const V takers = K::Gt8(K::Zero(), emit);
+            taken = K::And(K::Gt8(K::Zero(), emitBefore), Ne0<K>(K::And(after, K::Set8(t.takeMask))));
+            takesNext = K::And(takers, Ne0<K>(K::And(afterNext, K::Set8(t.takeMask))));
+        }
+        takesBeyond = K::Movemask8(takesNext) >> (N - 1);
+        undecided = K::AndNot(taken, undecided);
+        pass = K::AndNot(taken, pass);
+        if constexpr ((F & T::kMerges) != 0) {
+            const V kind = K::ShiftIn(Lookup<K, S.mergeKind>(t.mergeKind, c), t.mergeKind[before]);
+            V m = Lookup<K, S.merged[0]>(t.merged[0], c);
+            m = K::Blend8(m, Lookup<K, S.merged[1]>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
+            m = K::Blend8(m, Lookup<K, S.merged[2]>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
+            second = K::Blend8(second, m, taken);
+            len = K::Blend8(len, K::And(Ne0<K>(kind), K::Set8(1)), taken);
+        } else {
+            len = K::AndNot(taken, len);
+        }
+    }
+    size_t step = N;
+    const uint32_t stop = K::Movemask8(undecided);
+    if (stop != 0) {
+        step = static_cast<size_t>(__builtin_ctz(stop));
+    } else if (takesBeyond != 0) {
+        // The last unit takes the one after the block, which whatever
+        // comes next would take as a unit of its own: it starts the next block.
+        step = N - 1;
+    }
+    if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), iota));
+    Decided<K> d{first, second, pass, {}, step, stop != 0};
+    K::Keeps(len, d.keep);
+    return d;
+}
+
+// A decided block out. The units are loaded again, not kept: a register
+// held across the block is one more value spilled in its middle.
+template <class K, VectorShape S>
+LUNORA_KERNEL_INLINE void Emit(char16_t*& out, const char16_t* at, const Decided<K>& d, const Constants<K>& k) {
+    EmitHalf<K, S.encoding, 0>(out, K::Reload(at), d.first, d.second, d.pass, d.keep[0], k.loAdd, k.hiAdd);
+    EmitHalf<K, S.encoding, 1>(out, K::Reload(at + K::kUnits / 2), d.first, d.second, d.pass, d.keep[1], k.loAdd,
+                               k.hiAdd);
+}
+
+// The blocks go through three stages, each a block behind the one before:
+// a block's codes, what it puts out, and its output. An iteration runs one
+// of each on three blocks whose work does not depend on each other's, so
+// that one block's long chain of lookups overlaps the others'. The block
+// ahead is taken to start a whole block on, and is looked at again when
+// the one before stops short.
+template <class K, VectorShape S>
+void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
+    using V = typename K::V;
+    constexpr size_t N = K::kUnits;
     constexpr size_t H = N / 2;
     const char16_t* in = cursor.in;
     char16_t* out = cursor.out;
-    const V iota = K::Iota8();
-    const V window = K::Set16(t.window);
-    const V cap = K::Set16(0x80);
-    const V prefix = K::Table16(t.prefix);
-    const V prefixLen = K::Table16(t.prefixLen);
-    const V loAdd = K::Set16(t.loAdd);
-    const V hiAdd = K::Set16(t.hiAdd);
+    const Constants<K> k(t);
     const InRanges<K> ruled(t.ruleLo, t.ruleHi);
-    while (static_cast<size_t>(end - in) >= N) {
-        const V x0 = K::Load(in);
-        const V x1 = K::Load(in + H);
+    Decided<K> pending{};
+    const char16_t* pendingAt = nullptr;  // where `pending` was read, if one waits
+    bool stopped = false;
+    while (!stopped && static_cast<size_t>(end - in) >= N) {
+        V x0 = K::Load(in);
+        V x1 = K::Load(in + H);
         if (!ruled.Any(x0, x1)) {  // no unit with a rule: as it is
-            K::Store(out, x0);
-            K::Store(out + H, x1);
-            in += N;
-            out += N;
+            if (pendingAt) {
+                Emit<K, S>(out, pendingAt, pending, k);
+                pendingAt = nullptr;
+            }
+            do {
+                K::Store(out, x0);
+                K::Store(out + H, x1);
+                in += N;
+                out += N;
+                if (static_cast<size_t>(end - in) < N) break;
+                x0 = K::Load(in);
+                x1 = K::Load(in + H);
+            } while (!ruled.Any(x0, x1));
             continue;
         }
-        const Index<K> w0 = MakeIndex<K>(K::PackBytes(K::Min16(x0, cap), K::Min16(x1, cap)));
-        const Index<K> w1 = MakeIndex<K>(
-            K::PackBytes(K::Min16(K::Sub16(x0, window), cap), K::Min16(K::Sub16(x1, window), cap)));
-        const V code = K::Or(Lookup<K, S.code[0]>(t.code[0], w0), Lookup<K, S.code[1]>(t.code[1], w1));
-        // The neighbours outside the block, one at each end.
-        const uint8_t before = t.Code(in[-1]);
-        const uint8_t firstCode = t.Code(in[0]);
-        const uint8_t beyond = t.Code(in[N]);
-        uint8_t beforeEmit = t.emit[before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0)];
-        if constexpr ((F & T::kUndecidedSets) != 0 && (F & T::kReadsBefore) != 0) {
-            // The rule, not the table, decided the unit before: its class is
-            // unknown (and it took nothing, or the block would start later).
-            if ((t.after[firstCode] & t.undecidedSet[before]) != 0) {
-                beforeEmit = static_cast<uint8_t>(T::kUnknownClass << T::kClassShift);
+        V code = Codes<K, S>(t, k, x0, x1);
+        for (;;) {
+            const bool ahead = static_cast<size_t>(end - in) >= 2 * N;
+            bool aheadRuled = false;
+            V aheadCode = K::Zero();
+            if (ahead) {
+                const V y0 = K::Load(in + N);
+                const V y1 = K::Load(in + N + H);
+                aheadRuled = ruled.Any(y0, y1);
+                aheadCode = Codes<K, S>(t, k, y0, y1);
             }
-        }
-
-        const Index<K> c = MakeIndex<K>(code);
-        V after, variantSets;
-        if constexpr ((F & T::kPackedSets) != 0) {
-            const V both = Lookup<K, S.afterVariant>(t.afterVariant, c);
-            after = K::And(both, K::Set8(0x0F));
-            variantSets = K::And(K::template Srli16<4>(both), K::Set8(0x0F));
-        } else {
-            after = Lookup<K, S.after>(t.after, c);
-            variantSets = Lookup<K, S.variantSet>(t.variantSet, c);
-        }
-        const V afterNext = K::ShiftOut(after, t.after[beyond]);
-        const V plain = K::Eq8(K::And(afterNext, variantSets), K::Zero());
-        const V emit = Outcome<K, S.emit, S.emitVariant>(t.emit, c, plain);
-        V first = Outcome<K, S.first, S.firstVariant>(t.first, c, plain);
-        V second = Outcome<K, S.second, S.secondVariant>(t.second, c, plain);
-        V len = K::And(emit, K::Set8(T::kLen));
-        V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
-        V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
-        if constexpr ((F & T::kUndecidedSets) != 0) {
-            undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet>(t.undecidedSet, c))));
-        }
-        // Each unit's emit byte for the unit before it; the first unit's is
-        // the last of the step before.
-        const V emitBefore = K::ShiftIn(emit, beforeEmit);
-        if constexpr ((F & T::kReadsBefore) != 0) {
-            // The class of the character before.
-            const V cls = K::And(K::template Srli16<T::kClassShift>(emitBefore), K::Set8(3));
-            const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
-            first = K::Blend8(first, K::Shuffle8(prefix, cls), iotated);
-            len = K::Blend8(len, K::Shuffle8(prefixLen, cls), iotated);
-            undecided = K::Or(undecided, K::And(iotated, K::Eq8(cls, K::Set8(T::kUnknownClass))));
-        }
-        uint32_t takesBeyond = 0;
-        if constexpr ((F & T::kTakes) != 0) {
-            // Taken by the unit before: nothing of its own, or a merged unit.
-            V taken, takesNext;
-            if constexpr ((F & T::kTakeSets) != 0) {
-                const V takes = Lookup<K, S.takeSet>(t.takeSet, c);
-                taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
-                takesNext = Ne0<K>(K::And(afterNext, takes));
-            } else {
-                // A taker's kTaker is its emit byte's sign bit.
-                const V takers = K::Gt8(K::Zero(), emit);
-                taken = K::And(K::Gt8(K::Zero(), emitBefore), Ne0<K>(K::And(after, K::Set8(t.takeMask))));
-                takesNext = K::And(takers, Ne0<K>(K::And(afterNext, K::Set8(t.takeMask))));
+            const Decided<K> d = Decide<K, S>(t, k, in, code);
+            if (pendingAt) Emit<K, S>(out, pendingAt, pending, k);
+            pending = d;
+            pendingAt = in;
+            in += d.step;
+            if (d.stop) {
+                stopped = true;
+                break;
             }
-            takesBeyond = K::Movemask8(takesNext) >> (N - 1);
-            undecided = K::AndNot(taken, undecided);
-            pass = K::AndNot(taken, pass);
-            if constexpr ((F & T::kMerges) != 0) {
-                const V kind = K::ShiftIn(Lookup<K, S.mergeKind>(t.mergeKind, c), t.mergeKind[before]);
-                V m = Lookup<K, S.merged[0]>(t.merged[0], c);
-                m = K::Blend8(m, Lookup<K, S.merged[1]>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
-                m = K::Blend8(m, Lookup<K, S.merged[2]>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
-                second = K::Blend8(second, m, taken);
-                len = K::Blend8(len, K::And(Ne0<K>(kind), K::Set8(1)), taken);
-            } else {
-                len = K::AndNot(taken, len);
-            }
+            if (!aheadRuled || d.step != N) break;  // the loop above looks again
+            code = aheadCode;
         }
-        size_t step = N;
-        const uint32_t stop = K::Movemask8(undecided);
-        if (stop != 0) {
-            step = static_cast<size_t>(__builtin_ctz(stop));
-        } else if (takesBeyond != 0) {
-            // The last unit takes the one after the block, which whatever
-            // comes next would take as a unit of its own: it starts the next block.
-            step = N - 1;
-        }
-        if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), iota));
-        uint32_t keep[2];
-        K::Keeps(len, keep);
-        // The units are loaded again, not kept: a register held across the
-        // whole block is one more value spilled in its middle.
-        EmitHalf<K, S.encoding, 0>(out, K::Reload(in), first, second, pass, keep[0], loAdd, hiAdd);
-        EmitHalf<K, S.encoding, 1>(out, K::Reload(in + H), first, second, pass, keep[1], loAdd, hiAdd);
-        in += step;
-        if (stop != 0) break;
     }
+    if (pendingAt) Emit<K, S>(out, pendingAt, pending, k);
     cursor.in = in;
     cursor.out = out;
 }

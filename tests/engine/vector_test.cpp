@@ -308,6 +308,31 @@ TEST_P(OnPath, EveryUnitBeforeAndAfterEveryLetter) {
     }
 }
 
+TEST_P(OnPath, ALetterThatTakesTheUnitAfterItAtEveryOffsetAmongDecidedBlocks) {
+    // A block that ends on a taker stops a unit short, and the next block
+    // starts at the taker: not where the kernel had already looked ahead.
+    // Each pair whose output is shorter than its units' apart, at every
+    // offset of the first blocks, with decided blocks after it.
+    for (size_t i = 0; i < 3; ++i) {
+        const NamedConversion& conv = kAllConversions[i];
+        const std::u16string units = Coded(TableOf(i));
+        const char16_t filler = i == 1 ? u'b' : u'б';
+        size_t pairs = 0;
+        for (char16_t u : units) {
+            for (char16_t v : units) {
+                const std::u16string pair{u, v};
+                if (conv.literal(pair).size() >= conv.literal({u}).size() + conv.literal({v}).size()) continue;
+                ++pairs;
+                for (size_t offset = 0; offset <= 2 * kVectorBlock[1]; ++offset) {
+                    const std::u16string text = std::u16string(offset, filler) + pair + std::u16string(160, filler);
+                    ASSERT_EQ(Convert(conv.conv, text), conv.literal(text)) << conv.name << " offset " << offset;
+                }
+            }
+        }
+        if (i != 2) EXPECT_GT(pairs, 0u) << conv.name << " has letters that take the unit after them";
+    }
+}
+
 // Random texts with runs: of letters the rules care about (with surrogate
 // pairs and combining marks), of ASCII, of CJK, so that blocks go both the
 // direct way and the decided way and change between them anywhere.
