@@ -309,6 +309,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         return static_cast<uint8_t>(rows & mask);
     };
     VectorShape& s = t.shape;
+    s.codeRows = upTo;
     s.code[0] = rowsOf(t.code[0], 0xFF);
     s.code[1] = rowsOf(t.code[1], 0xFF);
     s.after = rowsOf(t.after, upTo);

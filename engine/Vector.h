@@ -37,6 +37,8 @@ struct VectorShape {
     uint8_t emitVariant = 0, firstVariant = 0, secondVariant = 0;
     // How output bytes become units (VectorTable::Encoding).
     uint8_t encoding = 0;
+    // The rows the codes reach: a table by code is never looked up past them.
+    uint8_t codeRows = 0;
 
     constexpr bool Covers(const VectorShape& s) const {
         const auto in = [](uint8_t rows, uint8_t mine) { return (rows & ~mine) == 0; };
@@ -46,7 +48,8 @@ struct VectorShape {
                in(s.first, first) && in(s.second, second) && in(s.merged[0], merged[0]) &&
                in(s.merged[1], merged[1]) && in(s.merged[2], merged[2]) && in(s.emitVariant, emitVariant) &&
                in(s.firstVariant, firstVariant) && in(s.secondVariant, secondVariant) &&
-               (encoding == 0xFF || encoding == s.encoding);  // 0xFF: any (VectorTable::kAnyEncoding)
+               (encoding == 0xFF || encoding == s.encoding) &&  // 0xFF: any (VectorTable::kAnyEncoding)
+               in(s.codeRows, codeRows);
     }
 };
 
@@ -134,13 +137,13 @@ struct VectorTable {
 inline constexpr VectorShape kKernelShapes[] = {
     {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kPackedSets,
      {0xC5, 0x3F}, 0x1F, 0x01, 0x1F, 0x01, 0x00, 0x00, 0x1F, 0x01, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes},
+     VectorTable::kLatinBytes, 0x1F},
     {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
      {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x03, 0x1F, {0x02, 0x02, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kCyrillicBytes},
+     VectorTable::kCyrillicBytes, 0x1F},
     {VectorTable::kReadsBefore | VectorTable::kPackedSets,
      {0xC5, 0x3F}, 0x0F, 0x01, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0x01, 0x0F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes},
+     VectorTable::kLatinBytes, 0x0F},
 };
 
 // Which kernel runs a table of this shape: the first of kKernelShapes that

@@ -88,6 +88,15 @@ LUNORA_KERNEL_INLINE Part<K> Pick(Part<K> a, Part<K> b, typename K::V mask) {
     return {K::Zero(), false};
 }
 
+// The same where the index never falls in the rows of a missing part
+// (`AIn`, `BIn`: whether it may): the other part is then the result.
+template <class K, bool AIn, bool BIn>
+LUNORA_KERNEL_INLINE Part<K> PickIn(Part<K> a, Part<K> b, typename K::V mask) {
+    if (!b.some && !BIn) return a;
+    if (!a.some && !AIn) return b;
+    return Pick<K>(a, b, mask);
+}
+
 // Rows k and k + 4 of a table, as bit 6 of the index picks.
 template <class K, uint8_t Rows, int k>
 LUNORA_KERNEL_INLINE Part<K> Row(const uint8_t* table, const Index<K>& i) {
@@ -97,40 +106,50 @@ LUNORA_KERNEL_INLINE Part<K> Row(const uint8_t* table, const Index<K>& i) {
         return {K::Shuffle8(K::Table16(table + 16 * k), i.v), true};
     }
 }
-template <class K, uint8_t Rows, int k>
+template <class K, uint8_t Rows, uint8_t Reach, int k>
 LUNORA_KERNEL_INLINE Part<K> RowPair(const uint8_t* table, const Index<K>& i) {
-    return Pick<K>(Row<K, Rows, k>(table, i), Row<K, Rows, k + 4>(table, i), i.b6);
+    return PickIn<K, ((Reach >> k) & 1) != 0, ((Reach >> (k + 4)) & 1) != 0>(Row<K, Rows, k>(table, i),
+                                                                          Row<K, Rows, k + 4>(table, i), i.b6);
 }
 
 // A byte table in rows of 16 entries, of which `Rows` (bit k: row k) hold
 // anything: a 16-entry shuffle a row, chosen by bits 4-6 of the index. An
-// index with bit 7 set gives 0. Bit 6 is chosen first, as its mask is
-// ready first.
-template <class K, uint8_t Rows>
+// index with bit 7 set gives 0. `Reach`: the rows the index may fall in;
+// past them a missing row costs nothing. Bit 6 is chosen first, as its
+// mask is ready first.
+template <class K, uint8_t Rows, uint8_t Reach = 0xFF>
 LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& i) {
     if constexpr (Rows == 0) {
         return K::Zero();
     } else if constexpr ((Rows & (Rows - 1)) == 0) {
         constexpr int k = __builtin_ctz(Rows);
-        return K::Shuffle8(K::Table16(table + 16 * k), OnlyRow<K, k>(i.v));
+        if constexpr ((Reach & ~Rows) == 0) {
+            return K::Shuffle8(K::Table16(table + 16 * k), i.v);
+        } else {
+            return K::Shuffle8(K::Table16(table + 16 * k), OnlyRow<K, k>(i.v));
+        }
     } else {
         // Rows are shuffled as the tree takes them, so that few are live at once.
-        const Part<K> b0 = Pick<K>(RowPair<K, Rows, 0>(table, i), RowPair<K, Rows, 2>(table, i), i.b5);
-        const Part<K> b1 = Pick<K>(RowPair<K, Rows, 1>(table, i), RowPair<K, Rows, 3>(table, i), i.b5);
-        return Pick<K>(b0, b1, i.b4).v;
+        const Part<K> b0 = PickIn<K, (Reach & 0x11) != 0, (Reach & 0x44) != 0>(
+            RowPair<K, Rows, Reach, 0>(table, i), RowPair<K, Rows, Reach, 2>(table, i), i.b5);
+        const Part<K> b1 = PickIn<K, (Reach & 0x22) != 0, (Reach & 0x88) != 0>(
+            RowPair<K, Rows, Reach, 1>(table, i), RowPair<K, Rows, Reach, 3>(table, i), i.b5);
+        return PickIn<K, (Reach & 0x55) != 0, (Reach & 0xAA) != 0>(b0, b1, i.b4).v;
     }
 }
 
 // A table by outcome, looked up by code: the code's own outcome, or where
 // `plain` is clear its variant, kVariant further on. Both are looked up at
 // once, so that neither waits for the unit after.
-template <class K, uint8_t Rows, uint8_t VariantRows>
+template <class K, uint8_t Rows, uint8_t VariantRows, uint8_t Reach>
 LUNORA_KERNEL_INLINE typename K::V Outcome(const uint8_t* table, const Index<K>& code, typename K::V plain) {
-    const typename K::V own = Lookup<K, Rows>(table, code);
+    const typename K::V own = Lookup<K, Rows, Reach>(table, code);
     if constexpr (VariantRows == 0) {
         return K::And(plain, own);
     } else {
-        return K::Blend8(Lookup<K, VariantRows>(table + VectorTable::kVariant, code), own, plain);
+        // Only the codes that may have a variant read it: every other code is plain.
+        constexpr uint8_t kVariantReach = (1u << (VectorTable::kVariantCodes >> 4)) - 1;
+        return K::Blend8(Lookup<K, VariantRows, kVariantReach>(table + VectorTable::kVariant, code), own, plain);
     }
 }
 
@@ -272,23 +291,23 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     const Index<K> c = MakeIndex<K>(code);
     V after, variantSets;
     if constexpr ((F & T::kPackedSets) != 0) {
-        const V both = Lookup<K, S.afterVariant>(t.afterVariant, c);
+        const V both = Lookup<K, S.afterVariant, S.codeRows>(t.afterVariant, c);
         after = K::And(both, K::Set8(0x0F));
         variantSets = K::And(K::template Srli16<4>(both), K::Set8(0x0F));
     } else {
-        after = Lookup<K, S.after>(t.after, c);
-        variantSets = Lookup<K, S.variantSet>(t.variantSet, c);
+        after = Lookup<K, S.after, S.codeRows>(t.after, c);
+        variantSets = Lookup<K, S.variantSet, S.codeRows>(t.variantSet, c);
     }
     const V afterNext = K::ShiftOut(after, t.after[beyond]);
     const V plain = K::Eq8(K::And(afterNext, variantSets), K::Zero());
-    const V emit = Outcome<K, S.emit, S.emitVariant>(t.emit, c, plain);
-    V first = Outcome<K, S.first, S.firstVariant>(t.first, c, plain);
-    V second = Outcome<K, S.second, S.secondVariant>(t.second, c, plain);
+    const V emit = Outcome<K, S.emit, S.emitVariant, S.codeRows>(t.emit, c, plain);
+    V first = Outcome<K, S.first, S.firstVariant, S.codeRows>(t.first, c, plain);
+    V second = Outcome<K, S.second, S.secondVariant, S.codeRows>(t.second, c, plain);
     V len = K::And(emit, K::Set8(T::kLen));
     V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
     V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
     if constexpr ((F & T::kUndecidedSets) != 0) {
-        undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet>(t.undecidedSet, c))));
+        undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet, S.codeRows>(t.undecidedSet, c))));
     }
     // Each unit's emit byte for the unit before it; the first unit's is
     // the last of the step before.
@@ -306,7 +325,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         // Taken by the unit before: nothing of its own, or a merged unit.
         V taken, takesNext;
         if constexpr ((F & T::kTakeSets) != 0) {
-            const V takes = Lookup<K, S.takeSet>(t.takeSet, c);
+            const V takes = Lookup<K, S.takeSet, S.codeRows>(t.takeSet, c);
             taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
             takesNext = Ne0<K>(K::And(afterNext, takes));
         } else {
@@ -319,10 +338,10 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         undecided = K::AndNot(taken, undecided);
         pass = K::AndNot(taken, pass);
         if constexpr ((F & T::kMerges) != 0) {
-            const V kind = K::ShiftIn(Lookup<K, S.mergeKind>(t.mergeKind, c), t.mergeKind[before]);
-            V m = Lookup<K, S.merged[0]>(t.merged[0], c);
-            m = K::Blend8(m, Lookup<K, S.merged[1]>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
-            m = K::Blend8(m, Lookup<K, S.merged[2]>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
+            const V kind = K::ShiftIn(Lookup<K, S.mergeKind, S.codeRows>(t.mergeKind, c), t.mergeKind[before]);
+            V m = Lookup<K, S.merged[0], S.codeRows>(t.merged[0], c);
+            m = K::Blend8(m, Lookup<K, S.merged[1], S.codeRows>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
+            m = K::Blend8(m, Lookup<K, S.merged[2], S.codeRows>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
             second = K::Blend8(second, m, taken);
             len = K::Blend8(len, K::And(Ne0<K>(kind), K::Set8(1)), taken);
         } else {
@@ -455,7 +474,7 @@ __attribute__((no_sanitize_address)) size_t FirstInRanges(const char16_t* text, 
 inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
                                             {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                             {0xFF, 0xFF, 0xFF}, 0x01, 0x01, 0x01,
-                                            VectorTable::kAnyEncoding};
+                                            VectorTable::kAnyEncoding, 0xFF};
 
 // A kernel for each table as today's rules make it, and the one with every
 // feature and row for any other: a rule that changes its table's shape
