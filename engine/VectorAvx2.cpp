@@ -90,10 +90,12 @@ struct Avx2 {
                                        _mm256_inserti128_si256(_mm256_setzero_si256(), _mm_cvtsi32_si128(s), 1));
         return _mm256_alignr_epi8(high, v, 1);
     }
+    // Rows by their byte offsets in the table.
     static V Rows(const vector_kernel::PackTable& p, uint32_t low, uint32_t high) {
+        const uint8_t* const rows = &p.shuffle[0][0];
         return _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.shuffle[low]))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.shuffle[high])), 1);
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + low))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + high)), 1);
     }
     // Of each unit's two output slots, the kept ones: bit 2i for the first
     // (two units out), 2i + 1 for the second (one or two); units 0-15, then 16-31.
@@ -109,7 +111,9 @@ struct Avx2 {
     static void Put(char16_t*& out, V f, V s, uint32_t keep, const vector_kernel::PackTable& p) {
         const V lo = _mm256_unpacklo_epi16(f, s);
         const V hi = _mm256_unpackhi_epi16(f, s);
-        const uint32_t m0 = keep & 0xFF, m1 = (keep >> 8) & 0xFF, m2 = (keep >> 16) & 0xFF, m3 = keep >> 24;
+        // Each group's mask times 16, its row's offset; it has as many bits set.
+        const uint32_t m0 = (keep << 4) & 0xFF0, m1 = (keep >> 4) & 0xFF0, m2 = (keep >> 12) & 0xFF0,
+                       m3 = (keep >> 20) & 0xFF0;
         const V a = _mm256_shuffle_epi8(lo, Rows(p, m0, m2));
         const V b = _mm256_shuffle_epi8(hi, Rows(p, m1, m3));
         // Counted, not looked up: the output's address is then not a load away.
