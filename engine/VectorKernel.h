@@ -255,12 +255,9 @@ struct Constants {
 template <class K, VectorShape S>
 LUNORA_KERNEL_INLINE typename K::V Codes(const VectorTable& t, const Constants<K>& k, typename K::V x0,
                                          typename K::V x1) {
-    using V = typename K::V;
-    const V window = k.window;
-    const V cap = k.cap;
-    const Index<K> w0 = MakeIndex<K>(K::PackBytes(K::Min16(x0, cap), K::Min16(x1, cap)));
+    const Index<K> w0 = MakeIndex<K>(K::PackBytes(K::Min16(x0, k.cap), K::Min16(x1, k.cap)));
     const Index<K> w1 = MakeIndex<K>(
-        K::PackBytes(K::Min16(K::Sub16(x0, window), cap), K::Min16(K::Sub16(x1, window), cap)));
+        K::PackBytes(K::Min16(K::Sub16(x0, k.window), k.cap), K::Min16(K::Sub16(x1, k.window), k.cap)));
     return K::Or(Lookup<K, S.code[0]>(t.code[0], w0), Lookup<K, S.code[1]>(t.code[1], w1));
 }
 
@@ -272,9 +269,6 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     using T = VectorTable;
     constexpr uint8_t F = S.features;
     constexpr size_t N = K::kUnits;
-    const V iota = k.iota;
-    const V prefix = k.prefix;
-    const V prefixLen = k.prefixLen;
     // The neighbours outside the block, one at each end.
     const uint8_t before = t.Code(in[-1]);
     const uint8_t firstCode = t.Code(in[0]);
@@ -316,8 +310,8 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         // The class of the character before.
         const V cls = K::And(K::template Srli16<T::kClassShift>(emitBefore), K::Set8(3));
         const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
-        first = K::Blend8(first, K::Shuffle8(prefix, cls), iotated);
-        len = K::Blend8(len, K::Shuffle8(prefixLen, cls), iotated);
+        first = K::Blend8(first, K::Shuffle8(k.prefix, cls), iotated);
+        len = K::Blend8(len, K::Shuffle8(k.prefixLen, cls), iotated);
         undecided = K::Or(undecided, K::And(iotated, K::Eq8(cls, K::Set8(T::kUnknownClass))));
     }
     uint32_t takesBeyond = 0;
@@ -357,7 +351,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         // comes next would take as a unit of its own: it starts the next block.
         step = N - 1;
     }
-    if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), iota));
+    if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), k.iota));
     Decided<K> d{first, second, pass, {}, step, stop != 0};
     K::Keeps(len, d.keep);
     return d;
