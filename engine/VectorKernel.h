@@ -239,6 +239,7 @@ struct Decided {
     uint32_t keep[2];
     size_t step;
     bool stop;
+    bool passes;  // every unit passes as it is
 };
 
 // What the kernel reads of a table all along, set up once a call.
@@ -269,6 +270,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     using T = VectorTable;
     constexpr uint8_t F = S.features;
     constexpr size_t N = K::kUnits;
+    constexpr uint32_t kAllUnits = static_cast<uint32_t>((uint64_t{1} << N) - 1);
     // The neighbours outside the block, one at each end.
     const uint8_t before = t.Code(in[-1]);
     const uint8_t firstCode = t.Code(in[0]);
@@ -352,7 +354,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         step = N - 1;
     }
     if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), k.iota));
-    Decided<K> d{first, second, pass, {}, step, stop != 0};
+    Decided<K> d{first, second, pass, {}, step, stop != 0, K::Movemask8(pass) == kAllUnits};
     K::Keeps(len, d.keep);
     return d;
 }
@@ -371,7 +373,9 @@ LUNORA_KERNEL_INLINE void Emit(char16_t*& out, const char16_t* at, const Decided
 // of each on three blocks whose work does not depend on each other's, so
 // that one block's long chain of lookups overlaps the others'. The block
 // ahead is taken to start a whole block on, and is looked at again when
-// the one before stops short.
+// the one before stops short. Only a block that passes whole sends the
+// loop back to look for runs no rule touches: in text with rules those are
+// rare, and the test for them would cost every block.
 template <class K, VectorShape S>
 void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     using V = typename K::V;
@@ -406,14 +410,8 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
         V code = Codes<K, S>(t, k, x0, x1);
         for (;;) {
             const bool ahead = static_cast<size_t>(end - in) >= 2 * N;
-            bool aheadRuled = false;
             V aheadCode = K::Zero();
-            if (ahead) {
-                const V y0 = K::Load(in + N);
-                const V y1 = K::Load(in + N + H);
-                aheadRuled = ruled.Any(y0, y1);
-                aheadCode = Codes<K, S>(t, k, y0, y1);
-            }
+            if (ahead) aheadCode = Codes<K, S>(t, k, K::Load(in + N), K::Load(in + N + H));
             const Decided<K> d = Decide<K, S>(t, k, in, code);
             if (pendingAt) Emit<K, S>(out, pendingAt, pending, k);
             pending = d;
@@ -423,7 +421,9 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
                 stopped = true;
                 break;
             }
-            if (!aheadRuled || d.step != N) break;  // the loop above looks again
+            // The loop above looks again, and a block that passes whole may
+            // start a run that no rule touches, which it copies.
+            if (!ahead || d.step != N || d.passes) break;
             code = aheadCode;
         }
     }
