@@ -71,13 +71,21 @@ struct Avx2 {
     static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
     // Two vectors of units below 0x100 as one of bytes, in order.
     static V PackBytes(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
+    static void StoreBytes(uint8_t* p, V v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
+    // Half of 32 bytes, zero- or sign-extended to units, read by the
+    // widening itself: the compiler would otherwise keep the bytes in a
+    // register and take the high half out first.
     template <int Half>
-    static V Widen(V bytes) {
-        return _mm256_cvtepu8_epi16(Half == 0 ? _mm256_castsi256_si128(bytes) : _mm256_extracti128_si256(bytes, 1));
+    static V WidenAt(const uint8_t* p) {
+        V v;
+        __asm__("vpmovzxbw %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128i*>(p + 16 * Half)));
+        return v;
     }
     template <int Half>
-    static V WidenMask(V bytes) {
-        return _mm256_cvtepi8_epi16(Half == 0 ? _mm256_castsi256_si128(bytes) : _mm256_extracti128_si256(bytes, 1));
+    static V WidenMaskAt(const uint8_t* p) {
+        V v;
+        __asm__("vpmovsxbw %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128i*>(p + 16 * Half)));
+        return v;
     }
     // [s, v0 .. v30] and [v1 .. v31, s].
     static V ShiftIn(V v, uint8_t s) {

@@ -203,32 +203,22 @@ struct InRanges {
     }
 };
 
-// Output bytes widened to units (VectorTable::Encoding).
+// Output bytes widened to units (VectorTable::Encoding), read from where
+// they were parked.
 template <class K, uint8_t Encoding, int Half>
-LUNORA_KERNEL_INLINE typename K::V Decode(typename K::V bytes, typename K::V loAdd, typename K::V hiAdd) {
+LUNORA_KERNEL_INLINE typename K::V Decode(const uint8_t* bytes, typename K::V loAdd, typename K::V hiAdd) {
     using V = typename K::V;
     if constexpr (Encoding == VectorTable::kLatinBytes) {
         // Sign-extended, 0x80-0xFF become 0xFF80-0xFFFF: the mask leaves
         // 0x100-0x17F, and 0x00-0x7F as they are.
-        return K::And(K::template WidenMask<Half>(bytes), K::Set16(0x17F));
+        return K::And(K::template WidenMaskAt<Half>(bytes), K::Set16(0x17F));
     } else if constexpr (Encoding == VectorTable::kCyrillicBytes) {
-        return K::Or(K::template Widen<Half>(bytes), K::Set16(0x400));
+        return K::Or(K::template WidenAt<Half>(bytes), K::Set16(0x400));
     } else {
         // Plus loAdd, plus hiAdd (0 or 0x80) from 0x80: the byte's own bit 7 or nothing.
-        const V w = K::template Widen<Half>(bytes);
+        const V w = K::template WidenAt<Half>(bytes);
         return K::Add16(K::Add16(w, loAdd), K::And(w, hiAdd));
     }
-}
-
-// One half block (N / 2 units) out: slot pairs (first, second), kept as
-// `keep` says (two bits a unit, from K::Keeps).
-template <class K, uint8_t Encoding, int Half>
-LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, typename K::V units, typename K::V first, typename K::V second,
-                                   typename K::V pass, uint32_t keep, typename K::V loAdd, typename K::V hiAdd) {
-    const typename K::V f = Decode<K, Encoding, Half>(first, loAdd, hiAdd);
-    const typename K::V s =
-        K::Blend8(Decode<K, Encoding, Half>(second, loAdd, hiAdd), units, K::template WidenMask<Half>(pass));
-    K::Put(out, f, s, keep, kPack);
 }
 
 // One block's output, decided: slot pairs, the units that pass as they
@@ -241,6 +231,35 @@ struct Decided {
     bool stop;
     bool passes;  // every unit passes as it is
 };
+
+// A decided block waiting for its output, in memory: the widening that
+// reads it there needs no load of its own, nor a lane extracted.
+template <class K>
+struct Parked {
+    alignas(sizeof(typename K::V)) uint8_t first[K::kUnits], second[K::kUnits], pass[K::kUnits];
+    uint32_t keep[2];
+    const char16_t* at = nullptr;  // where it was read; none waits without
+};
+template <class K>
+LUNORA_KERNEL_INLINE void Park(Parked<K>& p, const Decided<K>& d, const char16_t* at) {
+    K::StoreBytes(p.first, d.first);
+    K::StoreBytes(p.second, d.second);
+    K::StoreBytes(p.pass, d.pass);
+    p.keep[0] = d.keep[0];
+    p.keep[1] = d.keep[1];
+    p.at = at;
+}
+
+// One half block (N / 2 units) out: slot pairs (first, second), kept as
+// `keep` says (two bits a unit, from K::Keeps).
+template <class K, uint8_t Encoding, int Half>
+LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, const Parked<K>& p, typename K::V loAdd, typename K::V hiAdd) {
+    const typename K::V units = K::Reload(p.at + Half * K::kUnits / 2);
+    const typename K::V f = Decode<K, Encoding, Half>(p.first, loAdd, hiAdd);
+    const typename K::V s = K::Blend8(Decode<K, Encoding, Half>(p.second, loAdd, hiAdd), units,
+                                      K::template WidenMaskAt<Half>(p.pass));
+    K::Put(out, f, s, p.keep[Half], kPack);
+}
 
 // What the kernel reads of a table all along, set up once a call.
 template <class K>
@@ -359,13 +378,14 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     return d;
 }
 
-// A decided block out. The units are loaded again, not kept: a register
-// held across the block is one more value spilled in its middle.
+// A parked block out, if one waits. The units are loaded again, not kept:
+// a register held across the block is one more value spilled in its middle.
 template <class K, VectorShape S>
-LUNORA_KERNEL_INLINE void Emit(char16_t*& out, const char16_t* at, const Decided<K>& d, const Constants<K>& k) {
-    EmitHalf<K, S.encoding, 0>(out, K::Reload(at), d.first, d.second, d.pass, d.keep[0], k.loAdd, k.hiAdd);
-    EmitHalf<K, S.encoding, 1>(out, K::Reload(at + K::kUnits / 2), d.first, d.second, d.pass, d.keep[1], k.loAdd,
-                               k.hiAdd);
+LUNORA_KERNEL_INLINE void Emit(char16_t*& out, Parked<K>& p, const Constants<K>& k) {
+    if (!p.at) return;
+    EmitHalf<K, S.encoding, 0>(out, p, k.loAdd, k.hiAdd);
+    EmitHalf<K, S.encoding, 1>(out, p, k.loAdd, k.hiAdd);
+    p.at = nullptr;
 }
 
 // The blocks go through three stages, each a block behind the one before:
@@ -385,17 +405,13 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     char16_t* out = cursor.out;
     const Constants<K> k(t);
     const InRanges<K> ruled(t.ruleLo, t.ruleHi);
-    Decided<K> pending{};
-    const char16_t* pendingAt = nullptr;  // where `pending` was read, if one waits
+    Parked<K> pending;
     bool stopped = false;
     while (!stopped && static_cast<size_t>(end - in) >= N) {
         V x0 = K::Load(in);
         V x1 = K::Load(in + H);
         if (!ruled.Any(x0, x1)) {  // no unit with a rule: as it is
-            if (pendingAt) {
-                Emit<K, S>(out, pendingAt, pending, k);
-                pendingAt = nullptr;
-            }
+            Emit<K, S>(out, pending, k);
             do {
                 K::Store(out, x0);
                 K::Store(out + H, x1);
@@ -413,9 +429,8 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             V aheadCode = K::Zero();
             if (ahead) aheadCode = Codes<K, S>(t, k, K::Load(in + N), K::Load(in + N + H));
             const Decided<K> d = Decide<K, S>(t, k, in, code);
-            if (pendingAt) Emit<K, S>(out, pendingAt, pending, k);
-            pending = d;
-            pendingAt = in;
+            Emit<K, S>(out, pending, k);
+            Park(pending, d, in);
             in += d.step;
             if (d.stop) {
                 stopped = true;
@@ -427,7 +442,7 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             code = aheadCode;
         }
     }
-    if (pendingAt) Emit<K, S>(out, pendingAt, pending, k);
+    Emit<K, S>(out, pending, k);
     cursor.in = in;
     cursor.out = out;
 }

@@ -68,13 +68,15 @@ struct Sse {
     static uint32_t Movemask8(V v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
     static bool AllZero(V v) { return _mm_testz_si128(v, v) != 0; }
     static V PackBytes(V a, V b) { return _mm_packus_epi16(a, b); }
+    static void StoreBytes(uint8_t* p, V v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+    // Half of 16 bytes, zero- or sign-extended to units.
     template <int Half>
-    static V Widen(V bytes) {
-        return _mm_cvtepu8_epi16(Half == 0 ? bytes : _mm_srli_si128(bytes, 8));
+    static V WidenAt(const uint8_t* p) {
+        return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * Half)));
     }
     template <int Half>
-    static V WidenMask(V bytes) {
-        return _mm_cvtepi8_epi16(Half == 0 ? bytes : _mm_srli_si128(bytes, 8));
+    static V WidenMaskAt(const uint8_t* p) {
+        return _mm_cvtepi8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * Half)));
     }
     static V ShiftIn(V v, uint8_t s) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(s)); }
     static V ShiftOut(V v, uint8_t s) { return _mm_insert_epi8(_mm_srli_si128(v, 1), s, 15); }
