@@ -115,13 +115,13 @@ struct Avx2 {
         keep[0] = (lo & 0xFFFF) | (hi << 16);  // units 0-7 are lo's low half, 8-15 hi's
         keep[1] = (lo >> 16) | (hi & 0xFFFF0000);
     }
-    // 16 units' slot pairs, packed and stored: units 0-3, 4-7, 8-11, 12-15.
-    static void Put(char16_t*& out, V f, V s, uint32_t keep, const vector_kernel::PackTable& p) {
+    // 16 units' slot pairs, packed and stored: units 0-3, 4-7, 8-11, 12-15,
+    // whose masks are the bytes of `keep` in memory: each is read on its
+    // own, times 16 its row's offset, with as many bits set.
+    static void Put(char16_t*& out, V f, V s, const uint8_t* keep, const vector_kernel::PackTable& p) {
         const V lo = _mm256_unpacklo_epi16(f, s);
         const V hi = _mm256_unpackhi_epi16(f, s);
-        // Each group's mask times 16, its row's offset; it has as many bits set.
-        const uint32_t m0 = (keep << 4) & 0xFF0, m1 = (keep >> 4) & 0xFF0, m2 = (keep >> 12) & 0xFF0,
-                       m3 = (keep >> 20) & 0xFF0;
+        const uint32_t m0 = keep[0] * 16u, m1 = keep[1] * 16u, m2 = keep[2] * 16u, m3 = keep[3] * 16u;
         const V a = _mm256_shuffle_epi8(lo, Rows(p, m0, m2));
         const V b = _mm256_shuffle_epi8(hi, Rows(p, m1, m3));
         // Counted, not looked up: the output's address is then not a load away.

@@ -258,7 +258,7 @@ LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, const Parked<K>& p, typename 
     const typename K::V f = Decode<K, Encoding, Half>(p.first, loAdd, hiAdd);
     const typename K::V s = K::Blend8(Decode<K, Encoding, Half>(p.second, loAdd, hiAdd), units,
                                       K::template WidenMaskAt<Half>(p.pass));
-    K::Put(out, f, s, p.keep[Half], kPack);
+    K::Put(out, f, s, reinterpret_cast<const uint8_t*>(&p.keep[Half]), kPack);
 }
 
 // What the kernel reads of a table all along, set up once a call.

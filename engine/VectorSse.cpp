@@ -89,8 +89,8 @@ struct Sse {
         keep[1] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpackhi_epi8(first, second)));
     }
     // 8 units' slot pairs, packed and stored: units 0-3, then 4-7.
-    static void Put(char16_t*& out, V f, V s, uint32_t keep, const vector_kernel::PackTable& p) {
-        const uint32_t m0 = keep & 0xFF, m1 = (keep >> 8) & 0xFF;
+    static void Put(char16_t*& out, V f, V s, const uint8_t* keep, const vector_kernel::PackTable& p) {
+        const uint32_t m0 = keep[0], m1 = keep[1];
         const V a = _mm_shuffle_epi8(_mm_unpacklo_epi16(f, s), Table16(p.shuffle[m0]));
         const V b = _mm_shuffle_epi8(_mm_unpackhi_epi16(f, s), Table16(p.shuffle[m1]));
         Store(out, a);
