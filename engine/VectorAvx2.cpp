@@ -108,12 +108,13 @@ struct Avx2 {
     // Of each unit's two output slots, the kept ones: bit 2i for the first
     // (two units out), 2i + 1 for the second (one or two); units 0-15, then 16-31.
     static void Keeps(V len, uint32_t keep[2]) {
-        const V first = _mm256_cmpeq_epi8(len, _mm256_set1_epi8(2));
-        const V second = _mm256_cmpgt_epi8(len, _mm256_setzero_si256());
-        const uint32_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpacklo_epi8(first, second)));
-        const uint32_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpackhi_epi8(first, second)));
-        keep[0] = (lo & 0xFFFF) | (hi << 16);  // units 0-7 are lo's low half, 8-15 hi's
-        keep[1] = (lo >> 16) | (hi & 0xFFFF0000);
+        // Quarters 0, 2, 1, 3: unpacked within lanes, units 0-15 then come
+        // out in the low result and 16-31 in the high one.
+        const V l = _mm256_permute4x64_epi64(len, 0xD8);
+        const V first = _mm256_cmpeq_epi8(l, _mm256_set1_epi8(2));
+        const V second = _mm256_cmpgt_epi8(l, _mm256_setzero_si256());
+        keep[0] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpacklo_epi8(first, second)));
+        keep[1] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpackhi_epi8(first, second)));
     }
     // 16 units' slot pairs, packed and stored: units 0-3, 4-7, 8-11, 12-15,
     // whose masks are the bytes of `keep` in memory: each is read on its
