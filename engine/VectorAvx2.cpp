@@ -30,10 +30,12 @@ struct Avx2 {
     __attribute__((no_sanitize_address)) static V LoadAligned(const char16_t* p) {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
     }
-    // A load the compiler must not merge with an earlier one of the same units.
-    static V Reload(const char16_t* p) {
+    // a, or where bit 7 of mask is set the units at p, read by the blend
+    // itself: the compiler would rather keep the block's units in registers
+    // from their first load, and spill others for them.
+    static V BlendUnits(V a, const char16_t* p, V mask) {
         V v;
-        __asm__("vmovdqu %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m256i*>(p)));
+        __asm__("vpblendvb %3, %2, %1, %0" : "=x"(v) : "x"(a), "m"(*reinterpret_cast<const __m256i*>(p)), "x"(mask));
         return v;
     }
     static void Store(char16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }

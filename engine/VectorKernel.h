@@ -254,10 +254,9 @@ LUNORA_KERNEL_INLINE void Park(Parked<K>& p, const Decided<K>& d, const char16_t
 // `keep` says (two bits a unit, from K::Keeps).
 template <class K, uint8_t Encoding, int Half>
 LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, const Parked<K>& p, typename K::V loAdd, typename K::V hiAdd) {
-    const typename K::V units = K::Reload(p.at + Half * K::kUnits / 2);
     const typename K::V f = Decode<K, Encoding, Half>(p.first, loAdd, hiAdd);
-    const typename K::V s = K::Blend8(Decode<K, Encoding, Half>(p.second, loAdd, hiAdd), units,
-                                      K::template WidenMaskAt<Half>(p.pass));
+    const typename K::V s = K::BlendUnits(Decode<K, Encoding, Half>(p.second, loAdd, hiAdd),
+                                          p.at + Half * K::kUnits / 2, K::template WidenMaskAt<Half>(p.pass));
     K::Put(out, f, s, reinterpret_cast<const uint8_t*>(&p.keep[Half]), kPack);
 }
 

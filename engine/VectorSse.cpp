@@ -38,7 +38,7 @@ struct Sse {
     __attribute__((no_sanitize_address)) static V LoadAligned(const char16_t* p) {
         return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
     }
-    static V Reload(const char16_t* p) { return Load(p); }
+    static V BlendUnits(V a, const char16_t* p, V mask) { return _mm_blendv_epi8(a, Load(p), mask); }
     static void Store(char16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static V Table16(const uint8_t* t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)); }
     static V Zero() { return _mm_setzero_si128(); }
