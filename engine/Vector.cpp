@@ -285,6 +285,61 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             }
             renumber[r] = match >= 0 ? renumber[match] : codes++;
         }
+        // Then codes that every table but the output ones puts alike go
+        // together, sixteen to a row where there are that many: such a row
+        // holds one value in those tables, which a kernel need not look up.
+        // Letters of two units and the units a letter takes stay first.
+        {
+            std::vector<int> oldOf(codes);
+            for (int r = VectorTable::kVariant - 1; r >= 0; --r) {
+                if (isCode[r]) oldOf[renumber[r]] = r;
+            }
+            const auto alike = [&](int a, int b) {
+                for (const uint8_t* table : {t.after, t.variantSet, t.afterVariant, t.takeSet, t.undecidedSet,
+                                             t.mergeKind, t.emit}) {
+                    if (table[oldOf[a]] != table[oldOf[b]]) return false;
+                }
+                return true;
+            };
+            std::vector<int> order(next), rest;
+            for (int c = 0; c < next; ++c) order[c] = c;
+            std::vector<std::vector<int>> groups;
+            for (int c = next; c < codes; ++c) {
+                const int r = oldOf[c];
+                if (t.first[r] || t.merged[0][r] || t.merged[1][r] || t.merged[2][r]) {
+                    order.push_back(c);
+                    continue;
+                }
+                size_t g = 0;
+                while (g < groups.size() && !alike(groups[g].front(), c)) ++g;
+                if (g == groups.size()) groups.emplace_back();
+                groups[g].push_back(c);
+            }
+            std::vector<int> rows;  // whole rows of alike codes
+            for (const std::vector<int>& g : groups) {
+                const size_t whole = g.size() / 16 * 16;
+                rows.insert(rows.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(whole));
+                rest.insert(rest.end(), g.begin() + static_cast<std::ptrdiff_t>(whole), g.end());
+            }
+            std::sort(rest.begin(), rest.end());
+            // The rest fills the row the first codes leave open, so that the
+            // whole rows start on one; short of it, whole rows give way.
+            const size_t open = (16 - order.size() % 16) % 16;
+            while (rest.size() < open && !rows.empty()) {
+                rest.insert(rest.end(), rows.end() - 16, rows.end());
+                rows.resize(rows.size() - 16);
+            }
+            std::sort(rest.begin(), rest.end());
+            const size_t head = std::min(open, rest.size());
+            order.insert(order.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(head));
+            order.insert(order.end(), rows.begin(), rows.end());
+            order.insert(order.end(), rest.begin() + static_cast<std::ptrdiff_t>(head), rest.end());
+            std::vector<uint8_t> at(codes);
+            for (int k = 0; k < codes; ++k) at[order[k]] = static_cast<uint8_t>(k);
+            for (int r = 0; r < VectorTable::kVariant; ++r) {
+                if (isCode[r]) renumber[r] = at[renumber[r]];
+            }
+        }
         for (uint8_t* table : byCode) {
             uint8_t moved[VectorTable::kVariant] = {};
             for (int r = 0; r < VectorTable::kVariant; ++r) {
@@ -338,6 +393,15 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     s.emitVariant = rowsOf(t.emit + kV, variants, 128 - kV);
     s.firstVariant = rowsOf(t.first + kV, variants, 128 - kV);
     s.secondVariant = rowsOf(t.second + kV, variants, 128 - kV);
+    const uint8_t* const uniformOf[] = {t.after, t.afterVariant, t.emit};
+    for (int u = 0; u < 3; ++u) {
+        for (int k = 0; 16 * k < codes; ++k) {
+            const uint8_t* const row = uniformOf[u] + 16 * k;
+            if (!std::all_of(row, row + std::min(16, codes - 16 * k), [&](uint8_t v) { return v == row[0]; })) continue;
+            s.uniform[u] |= static_cast<uint8_t>(1u << k);
+            std::fill_n(t.uniform[u] + VectorTable::kUniformBytes * k, VectorTable::kUniformBytes, row[0]);
+        }
+    }
     t.kernel = KernelFor(t.shape);
     t.usable = true;
 }

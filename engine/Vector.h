@@ -39,6 +39,11 @@ struct VectorShape {
     uint8_t encoding = 0;
     // The rows the codes reach: a table by code is never looked up past them.
     uint8_t codeRows = 0;
+    // Of after, afterVariant and emit (VectorTable::Uniform), the rows that
+    // hold one value for every code there: a kernel may take the value
+    // whole for such a row, and a table runs on it only if its own rows
+    // are as uniform.
+    uint8_t uniform[3] = {};
 
     constexpr bool Covers(const VectorShape& s) const {
         const auto in = [](uint8_t rows, uint8_t mine) { return (rows & ~mine) == 0; };
@@ -49,7 +54,8 @@ struct VectorShape {
                in(s.merged[1], merged[1]) && in(s.merged[2], merged[2]) && in(s.emitVariant, emitVariant) &&
                in(s.firstVariant, firstVariant) && in(s.secondVariant, secondVariant) &&
                (encoding == 0xFF || encoding == s.encoding) &&  // 0xFF: any (VectorTable::kAnyEncoding)
-               in(s.codeRows, codeRows);
+               in(s.codeRows, codeRows) && in(uniform[0], s.uniform[0]) && in(uniform[1], s.uniform[1]) &&
+               in(uniform[2], s.uniform[2]);
     }
 };
 
@@ -84,6 +90,10 @@ struct VectorTable {
     static constexpr uint8_t kVariant = 0x70;
     static constexpr uint8_t kVariantCodes = 0x10;
     static constexpr uint8_t kUnknownClass = 3;
+    // Tables whose rows of one value each are also kept whole, as a
+    // vector of that value: kUniformBytes to a row.
+    enum Uniform : uint8_t { kUniformAfter, kUniformAfterVariant, kUniformEmit };
+    static constexpr size_t kUniformBytes = 32;
     // The output bytes' encodings: ASCII and Latin Extended-A (loAdd 0,
     // hiAdd 0x80), or the Cyrillic block (loAdd 0x400, hiAdd 0). A kernel
     // made for one decodes in one step; kAnyEncoding reads loAdd and hiAdd.
@@ -115,6 +125,7 @@ struct VectorTable {
     // By class of the character before, for the letters that read it.
     uint8_t prefix[16] = {};     // the unit put in front
     uint8_t prefixLen[16] = {};  // the whole output's length
+    alignas(kUniformBytes) uint8_t uniform[3][8 * kUniformBytes] = {};
     uint16_t loAdd = 0;
     uint16_t hiAdd = 0;
     // Every unit whose code is more than a plain pass lies in one of these
@@ -137,13 +148,13 @@ struct VectorTable {
 inline constexpr VectorShape kKernelShapes[] = {
     {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kPackedSets,
      {0xC5, 0x3F}, 0x1F, 0x01, 0x1F, 0x01, 0x00, 0x00, 0x1F, 0x01, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes, 0x1F},
+     VectorTable::kLatinBytes, 0x1F, {0x00, 0x02, 0x02}},
     {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
      {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x03, 0x1F, {0x02, 0x02, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kCyrillicBytes, 0x1F},
+     VectorTable::kCyrillicBytes, 0x1F, {0x1C, 0x00, 0x1C}},
     {VectorTable::kReadsBefore | VectorTable::kPackedSets,
      {0xC5, 0x3F}, 0x0F, 0x01, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0x01, 0x0F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes, 0x0F},
+     VectorTable::kLatinBytes, 0x0F, {0x00, 0x0E, 0x06}},
 };
 
 // Which kernel runs a table of this shape: the first of kKernelShapes that

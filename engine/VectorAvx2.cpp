@@ -43,6 +43,7 @@ struct Avx2 {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)));
     }
     static V Zero() { return _mm256_setzero_si256(); }
+    static V Whole(const uint8_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
     static V Ones() { return _mm256_set1_epi8(-1); }
     static V Set8(uint8_t b) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(broadcast.of[b])); }
     static V Set16(uint16_t w) { return _mm256_set1_epi16(static_cast<short>(w)); }

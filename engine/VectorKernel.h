@@ -97,31 +97,36 @@ LUNORA_KERNEL_INLINE Part<K> PickIn(Part<K> a, Part<K> b, typename K::V mask) {
     return Pick<K>(a, b, mask);
 }
 
-// Rows k and k + 4 of a table, as bit 6 of the index picks.
-template <class K, uint8_t Rows, int k>
-LUNORA_KERNEL_INLINE Part<K> Row(const uint8_t* table, const Index<K>& i) {
+// Rows k and k + 4 of a table, as bit 6 of the index picks. A row of
+// `Uniform` holds one value, read as a whole vector from `uniform`.
+template <class K, uint8_t Rows, uint8_t Uniform, int k>
+LUNORA_KERNEL_INLINE Part<K> Row(const uint8_t* table, const uint8_t* uniform, const Index<K>& i) {
     if constexpr (((Rows >> k) & 1) == 0) {
         return {K::Zero(), false};
+    } else if constexpr (((Uniform >> k) & 1) != 0) {
+        return {K::Whole(uniform + VectorTable::kUniformBytes * k), true};
     } else {
         return {K::Shuffle8(K::Table16(table + 16 * k), i.v), true};
     }
 }
-template <class K, uint8_t Rows, uint8_t Reach, int k>
-LUNORA_KERNEL_INLINE Part<K> RowPair(const uint8_t* table, const Index<K>& i) {
-    return PickIn<K, ((Reach >> k) & 1) != 0, ((Reach >> (k + 4)) & 1) != 0>(Row<K, Rows, k>(table, i),
-                                                                          Row<K, Rows, k + 4>(table, i), i.b6);
+template <class K, uint8_t Rows, uint8_t Reach, uint8_t Uniform, int k>
+LUNORA_KERNEL_INLINE Part<K> RowPair(const uint8_t* table, const uint8_t* uniform, const Index<K>& i) {
+    return PickIn<K, ((Reach >> k) & 1) != 0, ((Reach >> (k + 4)) & 1) != 0>(
+        Row<K, Rows, Uniform, k>(table, uniform, i), Row<K, Rows, Uniform, k + 4>(table, uniform, i), i.b6);
 }
 
 // A byte table in rows of 16 entries, of which `Rows` (bit k: row k) hold
 // anything: a 16-entry shuffle a row, chosen by bits 4-6 of the index. An
 // index with bit 7 set gives 0. `Reach`: the rows the index may fall in;
-// past them a missing row costs nothing. Bit 6 is chosen first, as its
-// mask is ready first.
-template <class K, uint8_t Rows, uint8_t Reach = 0xFF>
-LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& i) {
+// past them a missing row costs nothing. `Uniform`: rows of one value each,
+// in `uniform` (VectorTable::Uniform). Bit 6 is chosen first, as its mask
+// is ready first.
+template <class K, uint8_t Rows, uint8_t Reach = 0xFF, uint8_t Uniform = 0>
+LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& i,
+                                          const uint8_t* uniform = nullptr) {
     if constexpr (Rows == 0) {
         return K::Zero();
-    } else if constexpr ((Rows & (Rows - 1)) == 0) {
+    } else if constexpr ((Rows & (Rows - 1)) == 0 && (Rows & Uniform) == 0) {
         constexpr int k = __builtin_ctz(Rows);
         if constexpr ((Reach & ~Rows) == 0) {
             return K::Shuffle8(K::Table16(table + 16 * k), i.v);
@@ -131,9 +136,11 @@ LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& 
     } else {
         // Rows are shuffled as the tree takes them, so that few are live at once.
         const Part<K> b0 = PickIn<K, (Reach & 0x11) != 0, (Reach & 0x44) != 0>(
-            RowPair<K, Rows, Reach, 0>(table, i), RowPair<K, Rows, Reach, 2>(table, i), i.b5);
+            RowPair<K, Rows, Reach, Uniform, 0>(table, uniform, i), RowPair<K, Rows, Reach, Uniform, 2>(table, uniform, i),
+            i.b5);
         const Part<K> b1 = PickIn<K, (Reach & 0x22) != 0, (Reach & 0x88) != 0>(
-            RowPair<K, Rows, Reach, 1>(table, i), RowPair<K, Rows, Reach, 3>(table, i), i.b5);
+            RowPair<K, Rows, Reach, Uniform, 1>(table, uniform, i), RowPair<K, Rows, Reach, Uniform, 3>(table, uniform, i),
+            i.b5);
         return PickIn<K, (Reach & 0x55) != 0, (Reach & 0xAA) != 0>(b0, b1, i.b4).v;
     }
 }
@@ -141,9 +148,10 @@ LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& 
 // A table by outcome, looked up by code: the code's own outcome, or where
 // `plain` is clear its variant, kVariant further on. Both are looked up at
 // once, so that neither waits for the unit after.
-template <class K, uint8_t Rows, uint8_t VariantRows, uint8_t Reach>
-LUNORA_KERNEL_INLINE typename K::V Outcome(const uint8_t* table, const Index<K>& code, typename K::V plain) {
-    const typename K::V own = Lookup<K, Rows, Reach>(table, code);
+template <class K, uint8_t Rows, uint8_t VariantRows, uint8_t Reach, uint8_t Uniform = 0>
+LUNORA_KERNEL_INLINE typename K::V Outcome(const uint8_t* table, const Index<K>& code, typename K::V plain,
+                                           const uint8_t* uniform = nullptr) {
+    const typename K::V own = Lookup<K, Rows, Reach, Uniform>(table, code, uniform);
     if constexpr (VariantRows == 0) {
         return K::And(plain, own);
     } else {
@@ -305,16 +313,18 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     const Index<K> c = MakeIndex<K>(code);
     V after, variantSets;
     if constexpr ((F & T::kPackedSets) != 0) {
-        const V both = Lookup<K, S.afterVariant, S.codeRows>(t.afterVariant, c);
+        const V both = Lookup<K, S.afterVariant, S.codeRows, S.uniform[T::kUniformAfterVariant]>(
+            t.afterVariant, c, t.uniform[T::kUniformAfterVariant]);
         after = K::And(both, K::Set8(0x0F));
         variantSets = K::And(K::template Srli16<4>(both), K::Set8(0x0F));
     } else {
-        after = Lookup<K, S.after, S.codeRows>(t.after, c);
+        after = Lookup<K, S.after, S.codeRows, S.uniform[T::kUniformAfter]>(t.after, c, t.uniform[T::kUniformAfter]);
         variantSets = Lookup<K, S.variantSet, S.codeRows>(t.variantSet, c);
     }
     const V afterNext = K::ShiftOut(after, t.after[beyond]);
     const V plain = K::Eq8(K::And(afterNext, variantSets), K::Zero());
-    const V emit = Outcome<K, S.emit, S.emitVariant, S.codeRows>(t.emit, c, plain);
+    const V emit = Outcome<K, S.emit, S.emitVariant, S.codeRows, S.uniform[T::kUniformEmit]>(
+        t.emit, c, plain, t.uniform[T::kUniformEmit]);
     V first = Outcome<K, S.first, S.firstVariant, S.codeRows>(t.first, c, plain);
     V second = Outcome<K, S.second, S.secondVariant, S.codeRows>(t.second, c, plain);
     V len = K::And(emit, K::Set8(T::kLen));

@@ -42,6 +42,7 @@ struct Sse {
     static void Store(char16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static V Table16(const uint8_t* t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)); }
     static V Zero() { return _mm_setzero_si128(); }
+    static V Whole(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
     static V Ones() { return _mm_set1_epi8(-1); }
     static V Set8(uint8_t b) { return _mm_load_si128(reinterpret_cast<const __m128i*>(broadcast.of[b])); }
     static V Set16(uint16_t w) { return _mm_set1_epi16(static_cast<short>(w)); }

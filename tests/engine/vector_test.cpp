@@ -130,6 +130,11 @@ TEST(VectorTables, TodaysTablesEachHaveAKernelOfTheirOwn) {
         EXPECT_TRUE(kKernelShapes[i].Covers(TableOf(i).shape)) << kAllConversions[i].name;
         EXPECT_FALSE(kKernelShapes[(i + 1) % 3].Covers(TableOf(i).shape)) << kAllConversions[i].name;
         EXPECT_EQ(TableOf(i).kernel, i) << kAllConversions[i].name;
+        // Each kernel takes some rows as one value: a table whose rows there
+        // hold more than one must not run on it.
+        VectorShape mixed = TableOf(i).shape;
+        for (uint8_t& rows : mixed.uniform) rows = 0;
+        EXPECT_FALSE(kKernelShapes[i].Covers(mixed)) << kAllConversions[i].name;
     }
 }
 
@@ -329,7 +334,9 @@ TEST_P(OnPath, ALetterThatTakesTheUnitAfterItAtEveryOffsetAmongDecidedBlocks) {
                 }
             }
         }
-        if (i != 2) EXPECT_GT(pairs, 0u) << conv.name << " has letters that take the unit after them";
+        if (i != 2) {
+            EXPECT_GT(pairs, 0u) << conv.name << " has letters that take the unit after them";
+        }
     }
 }
 
