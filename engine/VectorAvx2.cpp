@@ -71,9 +71,13 @@ struct Avx2 {
         return _mm256_srli_epi16(v, S);
     }
     static uint32_t Movemask8(V v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+    static uint8_t First8(V v) { return static_cast<uint8_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v))); }
+    static uint8_t Last8(V v) { return static_cast<uint8_t>(_mm_extract_epi8(_mm256_extracti128_si256(v, 1), 15)); }
     static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
-    // Two vectors of units below 0x100 as one of bytes, in order.
-    static V PackBytes(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
+    // Two vectors of units below 0x100 as one of bytes, by lane: units 0-7
+    // of a, of b, then 8-15 of a, of b; InOrder puts such bytes in order.
+    static V Pack(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V InOrder(V v) { return _mm256_permute4x64_epi64(v, 0xD8); }
     static void StoreBytes(uint8_t* p, V v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
     // Half of 32 bytes, zero- or sign-extended to units, read by the
     // widening itself: the compiler would otherwise keep the bytes in a

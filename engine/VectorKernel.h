@@ -278,28 +278,29 @@ struct Constants {
           prefixLen(K::Table16(t.prefixLen)), loAdd(K::Set16(t.loAdd)), hiAdd(K::Set16(t.hiAdd)) {}
 };
 
-// The units' codes, from the two windows.
+// The units' codes, from the two windows. Each lookup takes its bytes in
+// the order packing leaves them; the codes are put in the units' order once.
 template <class K, VectorShape S>
 LUNORA_KERNEL_INLINE typename K::V Codes(const VectorTable& t, const Constants<K>& k, typename K::V x0,
                                          typename K::V x1) {
-    const Index<K> w0 = MakeIndex<K>(K::PackBytes(K::Min16(x0, k.cap), K::Min16(x1, k.cap)));
+    const Index<K> w0 = MakeIndex<K>(K::Pack(K::Min16(x0, k.cap), K::Min16(x1, k.cap)));
     const Index<K> w1 = MakeIndex<K>(
-        K::PackBytes(K::Min16(K::Sub16(x0, k.window), k.cap), K::Min16(K::Sub16(x1, k.window), k.cap)));
-    return K::Or(Lookup<K, S.code[0]>(t.code[0], w0), Lookup<K, S.code[1]>(t.code[1], w1));
+        K::Pack(K::Min16(K::Sub16(x0, k.window), k.cap), K::Min16(K::Sub16(x1, k.window), k.cap)));
+    return K::InOrder(K::Or(Lookup<K, S.code[0]>(t.code[0], w0), Lookup<K, S.code[1]>(t.code[1], w1)));
 }
 
 // Everything but the output of the block at `in`, from its codes.
 template <class K, VectorShape S>
 LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>& k, const char16_t* in,
-                                       typename K::V code) {
+                                       typename K::V code, uint8_t before) {
     using V = typename K::V;
     using T = VectorTable;
     constexpr uint8_t F = S.features;
     constexpr size_t N = K::kUnits;
     constexpr uint32_t kAllUnits = static_cast<uint32_t>((uint64_t{1} << N) - 1);
-    // The neighbours outside the block, one at each end.
-    const uint8_t before = t.Code(in[-1]);
-    const uint8_t firstCode = t.Code(in[0]);
+    // The neighbours outside the block, one at each end (`before`: the code
+    // of the unit before it).
+    const uint8_t firstCode = K::First8(code);
     const uint8_t beyond = t.Code(in[N]);
     uint8_t beforeEmit = t.emit[before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0)];
     if constexpr ((F & T::kUndecidedSets) != 0 && (F & T::kReadsBefore) != 0) {
@@ -433,21 +434,25 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
             continue;
         }
         V code = Codes<K, S>(t, k, x0, x1);
+        uint8_t before = t.Code(in[-1]);
         for (;;) {
             const bool ahead = static_cast<size_t>(end - in) >= 2 * N;
             V aheadCode = K::Zero();
             if (ahead) aheadCode = Codes<K, S>(t, k, K::Load(in + N), K::Load(in + N + H));
-            const Decided<K> d = Decide<K, S>(t, k, in, code);
+            const Decided<K> d = Decide<K, S>(t, k, in, code, before);
             Emit<K, S>(out, pending, k);
             Park(pending, d, in);
-            in += d.step;
-            if (d.stop) {
-                stopped = true;
-                break;
-            }
             // The loop above looks again, and a block that passes whole may
             // start a run that no rule touches, which it copies.
-            if (!ahead || d.step != N || d.passes) break;
+            if (d.stop || !ahead || d.step != N || d.passes) {
+                in += d.step;
+                stopped = d.stop;
+                break;
+            }
+            // A whole block on, not the step just tested: the next block's
+            // loads then need not wait for this one's decisions.
+            in += N;
+            before = K::Last8(code);
             code = aheadCode;
         }
     }

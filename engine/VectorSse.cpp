@@ -67,8 +67,11 @@ struct Sse {
         return _mm_srli_epi16(v, S);
     }
     static uint32_t Movemask8(V v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+    static uint8_t First8(V v) { return static_cast<uint8_t>(_mm_cvtsi128_si32(v)); }
+    static uint8_t Last8(V v) { return static_cast<uint8_t>(_mm_extract_epi8(v, 15)); }
     static bool AllZero(V v) { return _mm_testz_si128(v, v) != 0; }
-    static V PackBytes(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V Pack(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V InOrder(V v) { return v; }
     static void StoreBytes(uint8_t* p, V v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
     // Half of 16 bytes, zero- or sign-extended to units.
     template <int Half>
