@@ -354,6 +354,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             t.codeOfUnit[u] = r;
         }
     }
+    for (size_t u = 0; u < std::size(t.afterOfUnit); ++u) t.afterOfUnit[u] = t.after[t.codeOfUnit[u]];
     const int highest = codes - 1;
     const uint8_t upTo = static_cast<uint8_t>((2u << (highest >> 4)) - 1);
     const auto rowsOf = [](const uint8_t* table, uint8_t mask, int size = 128) {

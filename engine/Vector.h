@@ -137,10 +137,14 @@ struct VectorTable {
     // every unit with a code lies below kIndexSpan (the windows do), and the
     // last entry is 0 for all the others.
     uint8_t codeOfUnit[alphabet::kIndexSpan + 1] = {};
+    // And their `after` sets, for the unit after a block: one load fewer
+    // before its decisions.
+    uint8_t afterOfUnit[alphabet::kIndexSpan + 1] = {};
 
     // Without a branch: a block's neighbours are ASCII or not as the text
     // goes, which no predictor foresees.
     uint8_t Code(char16_t u) const { return codeOfUnit[std::min<uint32_t>(u, alphabet::kIndexSpan)]; }
+    uint8_t AfterOf(char16_t u) const { return afterOfUnit[std::min<uint32_t>(u, alphabet::kIndexSpan)]; }
 };
 
 // The shapes of today's tables (Cyr2Lat, Lat2Cyr, Cyr2Tra), each with a

@@ -301,7 +301,6 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     // The neighbours outside the block, one at each end (`before`: the code
     // of the unit before it).
     const uint8_t firstCode = K::First8(code);
-    const uint8_t beyond = t.Code(in[N]);
     uint8_t beforeEmit = t.emit[before | ((t.after[firstCode] & t.variantSet[before]) ? T::kVariant : 0)];
     if constexpr ((F & T::kUndecidedSets) != 0 && (F & T::kReadsBefore) != 0) {
         // The rule, not the table, decided the unit before: its class is
@@ -322,7 +321,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         after = Lookup<K, S.after, S.codeRows, S.uniform[T::kUniformAfter]>(t.after, c, t.uniform[T::kUniformAfter]);
         variantSets = Lookup<K, S.variantSet, S.codeRows>(t.variantSet, c);
     }
-    const V afterNext = K::ShiftOut(after, t.after[beyond]);
+    const V afterNext = K::ShiftOut(after, t.AfterOf(in[N]));
     const V plain = K::Eq8(K::And(afterNext, variantSets), K::Zero());
     const V emit = Outcome<K, S.emit, S.emitVariant, S.codeRows, S.uniform[T::kUniformEmit]>(
         t.emit, c, plain, t.uniform[T::kUniformEmit]);
