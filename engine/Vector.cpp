@@ -40,12 +40,13 @@ struct Outcome {
     bool undecided = false;
     uint8_t lastClass = VectorTable::kUnknownClass;
     bool taker = false;
+    int group = 0;  // of an iotated outcome
 };
 
 }  // namespace
 
 void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<uint8_t>& classOf,
-              const Units& prefixOfClass, const Units& windowUnits) {
+              const std::vector<Units>& prefixOfGroup, const Units& windowUnits) {
     // Letters whose merged outputs agree wherever their taken units meet
     // share a merged table.
     std::vector<Map> kinds;
@@ -63,7 +64,7 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     }
     for (Letter& l : letters) {
         if (l.kind == Letter::Plain) continue;
-        l.variantSet.clear();
+        if (l.kind != Letter::Iotated) l.variantSet.clear();
         l.takeSet.clear();
         l.undecidedSet.clear();
         l.mergeKind = 0;
@@ -160,11 +161,18 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         const Letter& l = letters[letterOf[u]];
         switch (l.kind) {
         case Letter::Undecided: o.undecided = true; break;
-        case Letter::Iotated:
-            o.iotated = true;
-            o.part = l.base;
-            o.lastClass = takeable[u] ? VectorTable::kUnknownClass : classOf[l.base.back()];
+        case Letter::Iotated: {
+            const auto reads = [&](Outcome& io, const Units& vowel, bool exact) {
+                io.iotated = true;
+                io.group = l.group;
+                io.part = vowel;
+                io.lastClass = takeable[u] || !exact ? VectorTable::kUnknownClass : classOf[vowel.back()];
+            };
+            reads(o, l.base, l.exact[0]);
+            if (!l.variantSet.empty()) reads(outcomes[r | VectorTable::kVariant], l.variant, l.exact[1]);
+            t.variantSet[r] = bit(l.variantSet);
             break;
+        }
         case Letter::Plain:
             settle(o, l.base, u, takeable[u]);
             if (!l.variantSet.empty()) settle(outcomes[r | VectorTable::kVariant], l.variant, u, takeable[u]);
@@ -197,8 +205,10 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
     for (const Map& m : kinds) {
         for (const auto& [from, to] : m) count(to);
     }
-    for (char16_t p : prefixOfClass) {
-        if (p) count(p);
+    for (const Units& g : prefixOfGroup) {
+        for (char16_t p : g) {
+            if (p && p != kStop) count(p);
+        }
     }
     const Encoding enc = encodings[misfits[1] < misfits[0] ? 1 : 0];
     t.loAdd = enc.loAdd;
@@ -212,10 +222,11 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
         if (o.undecided) {
             e = VectorTable::kUndecided;
         } else if (o.iotated) {
-            e = VectorTable::kIotated | 1;
+            e = VectorTable::kIotated;
             t.second[r] = enc.Encode(o.part.back());
+            t.first[r] = static_cast<uint8_t>(o.group * VectorTable::kClasses);
         } else {
-            e = static_cast<uint8_t>(o.part.size() | (o.pass ? VectorTable::kPass : 0));
+            e = o.pass ? VectorTable::kPassLen : static_cast<uint8_t>(o.part.size());
             if (!o.pass && !o.part.empty()) t.second[r] = enc.Encode(o.part.back());
             if (o.part.size() == 2) t.first[r] = enc.Encode(o.part[0]);
         }
@@ -228,11 +239,16 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             t.merged[k][codeOf[windowIndex(from)]] = enc.Encode(to);
         }
     }
-    for (size_t c = 0; c < prefixOfClass.size(); ++c) {
-        const char16_t p = prefixOfClass[c];
-        if (p && !enc.Fits(p)) return;
-        t.prefix[c] = p ? enc.Encode(p) : 0;
-        t.prefixLen[c] = p ? 2 : 1;
+    static_assert(VectorTable::kPrefixGroups * VectorTable::kClasses == std::size(VectorTable{}.prefix));
+    for (size_t g = 0; g < prefixOfGroup.size(); ++g) {
+        for (size_t c = 0; c < VectorTable::kClasses; ++c) {
+            const char16_t p = prefixOfGroup[g][c];
+            const size_t at = g * VectorTable::kClasses + c;
+            if (p == kStop) continue;  // prefixLen 0: the rule decides
+            if (p && !enc.Fits(p)) return;
+            t.prefix[at] = p ? enc.Encode(p) : 0;
+            t.prefixLen[at] = p ? 2 : 1;
+        }
     }
 
     for (const Letter& l : letters) {

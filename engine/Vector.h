@@ -80,16 +80,23 @@ struct VectorTable {
     };
     // A kernel with these decides any table, packed or not.
     static constexpr uint8_t kEveryFeature = kReadsBefore | kTakes | kMerges | kUndecidedSets | kTakeSets;
-    // An outcome's emit byte: the output's length, flags, the class of its
-    // last unit as the character before (2 bits from kClassShift), and
-    // kTaker for a letter that takes a unit of `takeMask` after it.
-    enum Emit : uint8_t { kLen = 3, kPass = 4, kIotated = 8, kUndecided = 16, kTaker = 0x80 };
-    static constexpr int kClassShift = 5;
+    // An outcome's emit byte: the output's length (kPassLen: the unit
+    // itself), flags, the class of its last unit as the character before
+    // (3 bits from kClassShift), and kTaker for a letter that takes a unit
+    // of `takeMask` after it.
+    enum Emit : uint8_t { kLen = 3, kIotated = 4, kUndecided = 8, kTaker = 0x80 };
+    static constexpr uint8_t kPassLen = 3;
+    static constexpr int kClassShift = 4;
     // A code below kVariantCodes may have a variant outcome, at the code
     // plus kVariant: past every code, so that codes run on without a gap.
     static constexpr uint8_t kVariant = 0x70;
     static constexpr uint8_t kVariantCodes = 0x10;
-    static constexpr uint8_t kUnknownClass = 3;
+    static constexpr uint8_t kUnknownClass = 7;
+    static constexpr int kClasses = 8;
+    // Letters that read the character before come in prefix groups, each
+    // with a prefix for every class; an Iotated outcome's `first` is its
+    // group's first entry.
+    static constexpr int kPrefixGroups = 2;
     // Tables whose rows of one value each are also kept whole, as a
     // vector of that value: kUniformBytes to a row.
     enum Uniform : uint8_t { kUniformAfter, kUniformAfterVariant, kUniformEmit };
@@ -122,9 +129,10 @@ struct VectorTable {
     uint8_t second[128] = {};  // the last (or only) unit
     // By code of a taken unit: what it becomes, for each merge kind.
     uint8_t merged[3][128] = {};
-    // By class of the character before, for the letters that read it.
+    // By prefix group and class of the character before (kClasses to a
+    // group), for the letters that read it.
     uint8_t prefix[16] = {};     // the unit put in front
-    uint8_t prefixLen[16] = {};  // the whole output's length
+    uint8_t prefixLen[16] = {};  // the whole output's length; 0: the rule decides
     alignas(kUniformBytes) uint8_t uniform[3][8 * kUniformBytes] = {};
     uint16_t loAdd = 0;
     uint16_t hiAdd = 0;
@@ -150,15 +158,15 @@ struct VectorTable {
 // The shapes of today's tables (Cyr2Lat, Lat2Cyr, Cyr2Tra), each with a
 // kernel of its own; any other table takes the kernel that reads every row.
 inline constexpr VectorShape kKernelShapes[] = {
-    {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x1F, 0x01, 0x1F, 0x01, 0x00, 0x00, 0x1F, 0x01, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes, 0x1F, {0x00, 0x02, 0x02}},
+    {VectorTable::kReadsBefore | VectorTable::kTakes,
+     {0xF5, 0x3F}, 0x1F, 0x01, 0x00, 0x01, 0x00, 0x00, 0x1F, 0x03, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
+     VectorTable::kLatinBytes, 0x1F, {0x04, 0x00, 0x00}},
     {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
      {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x03, 0x1F, {0x02, 0x02, 0x00}, 0x01, 0x01, 0x01,
      VectorTable::kCyrillicBytes, 0x1F, {0x1C, 0x00, 0x1C}},
     {VectorTable::kReadsBefore | VectorTable::kPackedSets,
-     {0xC5, 0x3F}, 0x0F, 0x01, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0x01, 0x0F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes, 0x0F, {0x00, 0x0E, 0x06}},
+     {0xD5, 0x3F}, 0x1F, 0x01, 0x1F, 0x00, 0x00, 0x00, 0x1F, 0x01, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
+     VectorTable::kLatinBytes, 0x1F, {0x00, 0x16, 0x16}},
 };
 
 // Which kernel runs a table of this shape: the first of kKernelShapes that
@@ -261,6 +269,7 @@ namespace vector_build {
 
 using Units = std::vector<char16_t>;
 constexpr char16_t kOther = 0xFFFF;  // stands for every unit outside the windows
+constexpr char16_t kStop = 0xFFFF;   // a prefix the rule decides, not the kernel
 
 // What one letter does, as the kernels can say it.
 struct Letter {
@@ -271,6 +280,11 @@ struct Letter {
     Units variantSet, takeSet, undecidedSet;
     std::vector<std::pair<char16_t, char16_t>> merged;  // taken unit, what it becomes
     int mergeKind = 0;
+    int group = 0;  // an Iotated letter's prefix group
+    // An Iotated letter's base and variant vowel are its output's last
+    // unit whatever the character before: else its class as the character
+    // before the next is not known.
+    bool exact[2] = {true, true};
 };
 
 bool Contains(const Units& set, char16_t u);
@@ -279,7 +293,7 @@ bool Contains(const Units& set, char16_t u);
 // possible character before (for the letters that read it): codes, sets,
 // outcomes, encoding. Leaves `usable` false when the rule does not fit.
 void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<uint8_t>& classOf,
-              const Units& prefixOfClass, const Units& windowUnits);
+              const std::vector<Units>& prefixOfGroup, const Units& windowUnits);
 
 }  // namespace vector_build
 
@@ -334,12 +348,24 @@ VectorTable BuildVectorTable(Rule rule) {
     std::vector<bool> outside(kSpan, true);
     for (char16_t u : windowUnits) outside[u] = false;
 
-    // The class of each character before, from the prefix the first letter
-    // that reads it puts in front; every such letter must agree. Index b
-    // stands for unit b below kSpan, and kSpan for every other unit.
-    std::vector<uint8_t> spanClass(kSpan + 1, 0);
-    Units prefixOfClass;
-    bool classed = false;
+    const auto same = [](const EmitProbe& a, const EmitProbe& b) {
+        return a.n == b.n && std::equal(a.units, a.units + a.n, b.units) && a.taken == b.taken &&
+               a.complex == b.complex;
+    };
+
+    // Letters that read the character before (and maybe the one after):
+    // a prefix by the character before, then a vowel by the one after. A
+    // letter's prefix for each character before, index b standing for unit
+    // b below kSpan and kSpan for every other unit; kStop where its output
+    // is not that prefix and vowel.
+    std::vector<Units> prefixOf;  // by reader
+    std::vector<Letter*> readers;
+    const auto undecide = [](Letter& l) {
+        const char16_t unit = l.unit;
+        l = Letter();
+        l.unit = unit;
+        l.kind = Letter::Undecided;
+    };
     for (Letter& l : letters) {
         const EmitProbe plain = probe(kOther, l.unit, kOther);
         if (plain.complex) {
@@ -347,42 +373,122 @@ VectorTable BuildVectorTable(Rule rule) {
             continue;
         }
         if (!plain.readBefore) continue;
-        l.kind = Letter::Iotated;
-        if (plain.n == 0) {
-            l.kind = Letter::Undecided;
-            continue;
-        }
-        std::vector<uint8_t> mine(kSpan + 1, 0);
-        Units prefixes;
+        l.kind = Letter::Undecided;  // until it is shown to fit
+        if (plain.n == 0 || plain.n > 2 || plain.taken) continue;
         const char16_t vowel = plain.units[plain.n - 1];
-        for (uint32_t b = 0; b <= kSpan && l.kind == Letter::Iotated; ++b) {
+        // The vowel by the unit after, an ordinary character before.
+        Units variantSet;
+        char16_t variant = 0;
+        bool fits = true;
+        if (plain.readAfter) {
+            for (char16_t a : afters) {
+                const EmitProbe f = probe(kOther, l.unit, a);
+                if (f.taken || f.complex || f.n != plain.n || !std::equal(f.units, f.units + f.n - 1, plain.units)) {
+                    fits = false;
+                    break;
+                }
+                const char16_t v = f.units[f.n - 1];
+                if (v == vowel) continue;
+                if (variant != 0 && v != variant) {
+                    fits = false;
+                    break;
+                }
+                variant = v;
+                variantSet.push_back(a);
+            }
+            for (uint32_t a = 0; fits && a < kSpan; ++a) {
+                if (outside[a] && !same(probe(kOther, l.unit, static_cast<char16_t>(a)), plain)) fits = false;
+            }
+        }
+        if (!fits || Contains(variantSet, kOther)) continue;
+        Units mine(kSpan + 1, kStop);
+        bool exact[2] = {true, true};
+        for (uint32_t b = 0; b <= kSpan; ++b) {
             const char16_t before = b == kSpan ? kOther : static_cast<char16_t>(b);
             const EmitProbe f = probe(before, l.unit, kOther);
-            if (f.readAfter || f.taken || f.complex || f.n == 0 || f.n > 2 || f.units[f.n - 1] != vowel) {
-                l.kind = Letter::Undecided;
-                break;
+            if (f.taken || f.complex || f.n == 0 || f.n > 2 || f.units[f.n - 1] != vowel) {
+                exact[0] = false;
+                continue;
             }
-            const char16_t pre = f.n == 2 ? f.units[0] : 0;
-            size_t k = 0;
-            while (k < prefixes.size() && prefixes[k] != pre) ++k;
-            if (k == prefixes.size()) prefixes.push_back(pre);
-            mine[b] = static_cast<uint8_t>(k);
+            char16_t pre = f.n == 2 ? f.units[0] : 0;
+            // The same prefix, and the variant, before every unit of the
+            // variant set (units outside the windows are as kOther).
+            for (size_t k = 0; (b == kSpan || !outside[b]) && k < variantSet.size(); ++k) {
+                const EmitProbe g = probe(before, l.unit, variantSet[k]);
+                if (g.taken || g.complex || g.n == 0 || g.units[g.n - 1] != variant) exact[1] = false;
+                if (g.taken || g.complex || g.n != f.n || (f.n == 2 && g.units[0] != f.units[0]) ||
+                    g.units[g.n - 1] != variant) {
+                    pre = kStop;
+                }
+            }
+            mine[b] = pre;
         }
-        if (l.kind != Letter::Iotated) continue;
-        // Classes are numbered from the one of an ordinary character.
-        const uint8_t zero = mine[kSpan];
-        for (uint8_t& m : mine) m = m == zero ? 0 : m == 0 ? zero : m;
-        std::swap(prefixes[0], prefixes[zero]);
-        if (prefixes.size() > VectorTable::kUnknownClass) {
-            l.kind = Letter::Undecided;
-        } else if (!classed) {
-            classed = true;
-            spanClass = mine;
-            prefixOfClass = prefixes;
-        } else if (mine != spanClass || prefixes != prefixOfClass) {
-            l.kind = Letter::Undecided;
-        }
+        if (mine[kSpan] == kStop) continue;
+        l.kind = Letter::Iotated;
         l.base = {vowel};
+        l.exact[0] = exact[0];
+        l.exact[1] = exact[1];
+        if (variant != 0) {
+            l.variant = {variant};
+            l.variantSet = variantSet;
+        }
+        readers.push_back(&l);
+        prefixOf.push_back(std::move(mine));
+    }
+    // Readers that put the same prefix after an ordinary character share a
+    // group and its prefixes; where they differ, the rule decides. Readers
+    // without a variant name the groups first: group 0 is a `first` of 0,
+    // and their codes may lie in any row of that table.
+    std::vector<size_t> byVariant;
+    for (const bool plainFirst : {true, false}) {
+        for (size_t r = 0; r < readers.size(); ++r) {
+            if (readers[r]->variantSet.empty() == plainFirst) byVariant.push_back(r);
+        }
+    }
+    std::vector<Units> groupPrefix;  // by group, by b as above
+    for (const size_t r : byVariant) {
+        size_t g = 0;
+        while (g < groupPrefix.size() && groupPrefix[g][kSpan] != prefixOf[r][kSpan]) ++g;
+        if (g == VectorTable::kPrefixGroups) {
+            undecide(*readers[r]);
+            continue;
+        }
+        if (g == groupPrefix.size()) {
+            groupPrefix.push_back(prefixOf[r]);
+        } else {
+            for (uint32_t b = 0; b <= kSpan; ++b) {
+                if (groupPrefix[g][b] != prefixOf[r][b]) groupPrefix[g][b] = kStop;
+            }
+        }
+        readers[r]->group = static_cast<int>(g);
+    }
+    // The classes of the characters before: what the groups put after each,
+    // numbered from that of an ordinary character.
+    std::vector<uint8_t> spanClass(kSpan + 1, 0);
+    std::vector<Units> classes;  // each class's prefix by group
+    const auto tupleOf = [&](uint32_t b) {
+        Units k;
+        for (const Units& g : groupPrefix) k.push_back(g[b]);
+        return k;
+    };
+    classes.push_back(tupleOf(kSpan));
+    for (uint32_t b = 0; b <= kSpan; ++b) {
+        const Units k = tupleOf(b);
+        size_t c = 0;
+        while (c < classes.size() && classes[c] != k) ++c;
+        if (c == classes.size()) classes.push_back(k);
+        spanClass[b] = static_cast<uint8_t>(c);
+    }
+    if (classes.size() > VectorTable::kUnknownClass) {
+        // More kinds of character before than the kernels tell apart.
+        for (Letter* l : readers) undecide(*l);
+        std::fill(spanClass.begin(), spanClass.end(), 0);
+        classes.resize(1);
+        groupPrefix.clear();
+    }
+    std::vector<Units> prefixOfGroup(groupPrefix.size(), Units(VectorTable::kClasses, kStop));
+    for (size_t g = 0; g < groupPrefix.size(); ++g) {
+        for (size_t c = 0; c < classes.size(); ++c) prefixOfGroup[g][c] = classes[c][g];
     }
     for (uint32_t b = 0; b < kSpan; ++b) {
         if (outside[b] && spanClass[b] != spanClass[kSpan]) return t;
@@ -391,10 +497,6 @@ VectorTable BuildVectorTable(Rule rule) {
     std::vector<uint8_t> classOf(0x10000, spanClass[kSpan]);
     std::copy(spanClass.begin(), spanClass.end() - 1, classOf.begin());
 
-    const auto same = [](const EmitProbe& a, const EmitProbe& b) {
-        return a.n == b.n && std::equal(a.units, a.units + a.n, b.units) && a.taken == b.taken &&
-               a.complex == b.complex;
-    };
     for (Letter& l : letters) {
         if (l.kind != Letter::Plain) continue;
         const EmitProbe plain = probe(kOther, l.unit, kOther);
@@ -479,6 +581,6 @@ VectorTable BuildVectorTable(Rule rule) {
             l.variantSet = sets[0];
         }
     }
-    vector_build::Assemble(t, letters, classOf, prefixOfClass, windowUnits);
+    vector_build::Assemble(t, letters, classOf, prefixOfGroup, windowUnits);
     return t;
 }

@@ -328,7 +328,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     V first = Outcome<K, S.first, S.firstVariant, S.codeRows>(t.first, c, plain);
     V second = Outcome<K, S.second, S.secondVariant, S.codeRows>(t.second, c, plain);
     V len = K::And(emit, K::Set8(T::kLen));
-    V pass = Ne0<K>(K::And(emit, K::Set8(T::kPass)));
+    V pass = K::Eq8(len, K::Set8(T::kPassLen));
     V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
     if constexpr ((F & T::kUndecidedSets) != 0) {
         undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet, S.codeRows>(t.undecidedSet, c))));
@@ -337,12 +337,15 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     // the last of the step before.
     const V emitBefore = K::ShiftIn(emit, beforeEmit);
     if constexpr ((F & T::kReadsBefore) != 0) {
-        // The class of the character before.
-        const V cls = K::And(K::template Srli16<T::kClassShift>(emitBefore), K::Set8(3));
+        // The class of the character before, in the letter's prefix group
+        // (its `first`); a length of 0 leaves the letter to the rule.
+        const V cls = K::And(K::template Srli16<T::kClassShift>(emitBefore), K::Set8(T::kClasses - 1));
+        const V at = K::Or(cls, first);
         const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
-        first = K::Blend8(first, K::Shuffle8(k.prefix, cls), iotated);
-        len = K::Blend8(len, K::Shuffle8(k.prefixLen, cls), iotated);
-        undecided = K::Or(undecided, K::And(iotated, K::Eq8(cls, K::Set8(T::kUnknownClass))));
+        const V prefixLen = K::Shuffle8(k.prefixLen, at);
+        first = K::Blend8(first, K::Shuffle8(k.prefix, at), iotated);
+        len = K::Blend8(len, prefixLen, iotated);
+        undecided = K::Or(undecided, K::And(iotated, K::Eq8(prefixLen, K::Zero())));
     }
     uint32_t takesBeyond = 0;
     if constexpr ((F & T::kTakes) != 0) {

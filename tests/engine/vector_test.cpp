@@ -100,10 +100,12 @@ TEST(VectorTables, EveryConversionHasAUsableTable) {
 }
 
 TEST(VectorTables, KernelsDecideOrdinaryTextToTheEnd) {
-    // Small letters, spaces and punctuation are the vector path's to decide
-    // (only rarer contexts go to the rule); a table that marked them
-    // undecided would still convert right, at the scalar rule's speed.
-    const std::u16string cyrillic = u"мы ведаем, што зіма халодная, а лета цёплае; ён ідзе дамоў.\n";
+    // Letters, spaces and punctuation are the vector path's to decide, and
+    // so are capital е ё ю я at a word's start and among capitals after a
+    // consonant (only rarer contexts go to the rule); a table that marked
+    // them undecided would still convert right, at the scalar rule's speed.
+    const std::u16string cyrillic =
+        u"мы ведаем, што зіма халодная, а лета цёплае; ён ідзе дамоў. Яна і Ён, Юрась: ЯНЫ СЁННЯ.\n";
     std::u16string lacinka(2 * cyrillic.size() + 1, u'\0');
     std::copy(cyrillic.begin(), cyrillic.end(), lacinka.begin());
     TextConverter tc;
