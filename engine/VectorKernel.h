@@ -133,6 +133,14 @@ LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& 
         } else {
             return K::Shuffle8(K::Table16(table + 16 * k), OnlyRow<K, k>(i.v));
         }
+    } else if constexpr (Uniform == 0 && (Rows & ~0x0F) == 0 && (Reach & ~0x0F) != 0) {
+        // Rows among the first two or four that the index may pass: past
+        // them it gets bit 7 from a saturating add, which leaves bits 4 and
+        // 5, and the rows past them cost nothing more.
+        constexpr uint8_t kFirst = (Rows & ~0x03) == 0 ? 0x03 : 0x0F;
+        Index<K> j = i;
+        j.v = K::AddSat8(i.v, K::Set8(static_cast<uint8_t>(0x80 - 16 * (kFirst + 1))));
+        return Lookup<K, Rows, kFirst>(table, j);
     } else {
         // Rows are shuffled as the tree takes them, so that few are live at once.
         const Part<K> b0 = PickIn<K, (Reach & 0x11) != 0, (Reach & 0x44) != 0>(
