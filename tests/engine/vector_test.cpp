@@ -262,6 +262,24 @@ TEST(VectorTables, MadeUpRulesWalkAsTheRuleDoes) {
             }
         },
         u"x+");
+    // A letter that reads the one before sees a unit merged into its
+    // taker's output there, and one taken whole by the taker's own.
+    ExpectWalkAgrees(
+        "a class after a taken unit",
+        [](auto& f) {
+            const char16_t c = f.Current();
+            if (c == u'm' && f.After() == u'-') {
+                f.OverwriteAfter(u'=');
+            } else if (c == u'm' && f.After() == u'.') {
+                f.OverwriteAfter(u':');
+            } else if (c == u'w' && f.After() == u'-') {
+                f.Write(u'=');
+                f.EraseAfter();
+            } else if (c == u'y' && f.Before() == u'=') {
+                f.Insert(u'j');
+            }
+        },
+        u"m-y m.y w-y");
     // Units below the table's span outside its windows (here д, with only
     // the ASCII window) have the code of every other unit.
     ExpectWalkAgrees(
