@@ -273,6 +273,19 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             t.ruleHi[w] = std::max(t.ruleHi[w], u);
         }
     }
+    // Where the sets are not packed, the one set every taker takes becomes
+    // bit 7, the sign bit, as kTaker is of an emit byte.
+    if ((t.shape.features & (VectorTable::kTakes | VectorTable::kTakeSets)) == VectorTable::kTakes &&
+        sets.size() > 4 && sets.size() < 8) {
+        const uint8_t from = t.takeMask;
+        for (uint8_t* table : {t.after, t.variantSet, t.takeSet, t.undecidedSet}) {
+            for (int r = 0; r < 128; ++r) {
+                if (table[r] & from) table[r] = static_cast<uint8_t>((table[r] & ~from) | 0x80);
+            }
+        }
+        t.takeMask = 0x80;
+        t.shape.features |= VectorTable::kTakeSign;
+    }
     if (sets.size() <= 4) {
         t.shape.features |= VectorTable::kPackedSets;
         for (int r = 0; r < 128; ++r) t.afterVariant[r] = static_cast<uint8_t>(t.after[r] | t.variantSet[r] << 4);

@@ -69,7 +69,8 @@ struct VectorTable {
     // kTakeSets: the letters that take the unit after them take different
     // sets, looked up by code; else they all take the units of `takeMask`.
     // kPackedSets: at most four sets, so a unit's `after` and `variantSet`
-    // come in one lookup (`afterVariant`).
+    // come in one lookup (`afterVariant`). kTakeSign: `takeMask` is bit 7,
+    // which a sign test finds.
     enum Feature : uint8_t {
         kReadsBefore = 1,
         kTakes = 2,
@@ -77,6 +78,7 @@ struct VectorTable {
         kUndecidedSets = 8,
         kTakeSets = 16,
         kPackedSets = 32,
+        kTakeSign = 64,
     };
     // A kernel with these decides any table, packed or not.
     static constexpr uint8_t kEveryFeature = kReadsBefore | kTakes | kMerges | kUndecidedSets | kTakeSets;
@@ -158,7 +160,7 @@ struct VectorTable {
 // The shapes of today's tables (Cyr2Lat, Lat2Cyr, Cyr2Tra), each with a
 // kernel of its own; any other table takes the kernel that reads every row.
 inline constexpr VectorShape kKernelShapes[] = {
-    {VectorTable::kReadsBefore | VectorTable::kTakes,
+    {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kTakeSign,
      {0xF5, 0x3F}, 0x1F, 0x01, 0x00, 0x01, 0x00, 0x00, 0x1F, 0x03, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
      VectorTable::kLatinBytes, 0x1F, {0x04, 0x00, 0x00}},
     {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,

@@ -363,6 +363,10 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
             const V takes = Lookup<K, S.takeSet, S.codeRows>(t.takeSet, c);
             taken = Ne0<K>(K::And(after, K::ShiftIn(takes, t.takeSet[before])));
             takesNext = Ne0<K>(K::And(afterNext, takes));
+        } else if constexpr ((F & T::kTakeSign) != 0) {
+            // A taker's kTaker is its emit byte's sign bit, and what it takes is after's.
+            taken = K::Gt8(K::Zero(), K::And(emitBefore, after));
+            takesNext = K::Gt8(K::Zero(), K::And(emit, afterNext));
         } else {
             // A taker's kTaker is its emit byte's sign bit.
             const V takers = K::Gt8(K::Zero(), emit);
