@@ -350,7 +350,6 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
                 rows.insert(rows.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(whole));
                 rest.insert(rest.end(), g.begin() + static_cast<std::ptrdiff_t>(whole), g.end());
             }
-            std::sort(rest.begin(), rest.end());
             // The rest fills the row the first codes leave open, so that the
             // whole rows start on one; short of it, whole rows give way.
             const size_t open = (16 - order.size() % 16) % 16;
