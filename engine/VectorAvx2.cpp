@@ -112,24 +112,24 @@ struct Avx2 {
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + low))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + high)), 1);
     }
-    // Of each unit's two output slots, the kept ones: bit 2i for the first
-    // (two units out), 2i + 1 for the second (one or two); units 0-15, then 16-31.
-    static void Keeps(V len, uint32_t keep[2]) {
-        // Quarters 0, 2, 1, 3: unpacked within lanes, units 0-15 then come
-        // out in the low result and 16-31 in the high one.
-        const V l = _mm256_permute4x64_epi64(len, 0xD8);
-        const V first = _mm256_cmpeq_epi8(l, _mm256_set1_epi8(2));
-        const V second = _mm256_cmpgt_epi8(l, _mm256_setzero_si256());
-        keep[0] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpacklo_epi8(first, second)));
-        keep[1] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_unpackhi_epi8(first, second)));
+    // Of each 4 units' 8 output slots, the kept ones, as a pack row's
+    // offset (16 times the slot mask: unit i's first slot, there when it
+    // puts out two units, is bit 2i, its second 2i + 1), in a 32-bit word
+    // for each 4 units in order. A unit's two bits are looked up by its
+    // length (3: it passes, in its second slot); multiply-adds weigh and sum them.
+    static V Keeps(V len) {
+        const V slots = _mm256_shuffle_epi8(
+            _mm256_setr_epi8(0, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+            len);
+        const V pairs = _mm256_maddubs_epi16(slots, _mm256_set1_epi16(0x4010));
+        return _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00100001));
     }
     // 16 units' slot pairs, packed and stored: units 0-3, 4-7, 8-11, 12-15,
-    // whose masks are the bytes of `keep` in memory: each is read on its
-    // own, times 16 its row's offset, with as many bits set.
-    static void Put(char16_t*& out, V f, V s, const uint8_t* keep, const vector_kernel::PackTable& p) {
+    // with their rows' offsets (Keeps), whose bits are as many as the units kept.
+    static void Put(char16_t*& out, V f, V s, const uint32_t* keep, const vector_kernel::PackTable& p) {
         const V lo = _mm256_unpacklo_epi16(f, s);
         const V hi = _mm256_unpackhi_epi16(f, s);
-        const uint32_t m0 = keep[0] * 16u, m1 = keep[1] * 16u, m2 = keep[2] * 16u, m3 = keep[3] * 16u;
+        const uint32_t m0 = keep[0], m1 = keep[1], m2 = keep[2], m3 = keep[3];
         const V a = _mm256_shuffle_epi8(lo, Rows(p, m0, m2));
         const V b = _mm256_shuffle_epi8(hi, Rows(p, m1, m3));
         // Counted, not looked up: the output's address is then not a load away.

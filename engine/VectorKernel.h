@@ -241,8 +241,7 @@ LUNORA_KERNEL_INLINE typename K::V Decode(const uint8_t* bytes, typename K::V lo
 // are, and the kept slots (K::Keeps).
 template <class K>
 struct Decided {
-    typename K::V first, second, pass;
-    uint32_t keep[2];
+    typename K::V first, second, pass, keep;
     size_t step;
     bool stop;
     bool passes;  // every unit passes as it is
@@ -253,7 +252,7 @@ struct Decided {
 template <class K>
 struct Parked {
     alignas(sizeof(typename K::V)) uint8_t first[K::kUnits], second[K::kUnits], pass[K::kUnits];
-    uint32_t keep[2];
+    alignas(sizeof(typename K::V)) uint32_t keep[K::kUnits / 4];
     const char16_t* at = nullptr;  // where it was read; none waits without
 };
 template <class K>
@@ -261,19 +260,18 @@ LUNORA_KERNEL_INLINE void Park(Parked<K>& p, const Decided<K>& d, const char16_t
     K::StoreBytes(p.first, d.first);
     K::StoreBytes(p.second, d.second);
     K::StoreBytes(p.pass, d.pass);
-    p.keep[0] = d.keep[0];
-    p.keep[1] = d.keep[1];
+    K::StoreBytes(reinterpret_cast<uint8_t*>(p.keep), d.keep);
     p.at = at;
 }
 
 // One half block (N / 2 units) out: slot pairs (first, second), kept as
-// `keep` says (two bits a unit, from K::Keeps).
+// `keep` says (K::Keeps).
 template <class K, uint8_t Encoding, int Half>
 LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, const Parked<K>& p, typename K::V loAdd, typename K::V hiAdd) {
     const typename K::V f = Decode<K, Encoding, Half>(p.first, loAdd, hiAdd);
     const typename K::V s = K::BlendUnits(Decode<K, Encoding, Half>(p.second, loAdd, hiAdd),
                                           p.at + Half * K::kUnits / 2, K::template WidenMaskAt<Half>(p.pass));
-    K::Put(out, f, s, reinterpret_cast<const uint8_t*>(&p.keep[Half]), kPack);
+    K::Put(out, f, s, p.keep + Half * K::kUnits / 8, kPack);
 }
 
 // What the kernel reads of a table all along, set up once a call.
@@ -397,9 +395,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         step = N - 1;
     }
     if (step < N) len = K::And(len, K::Gt8(K::Set8(static_cast<uint8_t>(step)), k.iota));
-    Decided<K> d{first, second, pass, {}, step, stop != 0, K::Movemask8(pass) == kAllUnits};
-    K::Keeps(len, d.keep);
-    return d;
+    return {first, second, pass, K::Keeps(len), step, stop != 0, K::Movemask8(pass) == kAllUnits};
 }
 
 // A parked block out, if one waits. The units are loaded again, not kept:

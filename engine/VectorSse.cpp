@@ -84,23 +84,23 @@ struct Sse {
     }
     static V ShiftIn(V v, uint8_t s) { return _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(s)); }
     static V ShiftOut(V v, uint8_t s) { return _mm_insert_epi8(_mm_srli_si128(v, 1), s, 15); }
-    // Of each unit's two output slots, the kept ones: bit 2i for the first
-    // (two units out), 2i + 1 for the second (one or two); units 0-7, then 8-15.
-    static void Keeps(V len, uint32_t keep[2]) {
-        const V first = _mm_cmpeq_epi8(len, _mm_set1_epi8(2));
-        const V second = _mm_cmpgt_epi8(len, _mm_setzero_si128());
-        keep[0] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpacklo_epi8(first, second)));
-        keep[1] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpackhi_epi8(first, second)));
+    // Of each 4 units' 8 output slots, the kept ones, as a pack row's
+    // offset (AVX2's Keeps).
+    static V Keeps(V len) {
+        const V slots = _mm_shuffle_epi8(_mm_setr_epi8(0, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), len);
+        const V pairs = _mm_maddubs_epi16(slots, _mm_set1_epi16(0x4010));
+        return _mm_madd_epi16(pairs, _mm_set1_epi32(0x00100001));
     }
     // 8 units' slot pairs, packed and stored: units 0-3, then 4-7.
-    static void Put(char16_t*& out, V f, V s, const uint8_t* keep, const vector_kernel::PackTable& p) {
+    static void Put(char16_t*& out, V f, V s, const uint32_t* keep, const vector_kernel::PackTable& p) {
         const uint32_t m0 = keep[0], m1 = keep[1];
-        const V a = _mm_shuffle_epi8(_mm_unpacklo_epi16(f, s), Table16(p.shuffle[m0]));
-        const V b = _mm_shuffle_epi8(_mm_unpackhi_epi16(f, s), Table16(p.shuffle[m1]));
+        const uint8_t* const rows = &p.shuffle[0][0];
+        const V a = _mm_shuffle_epi8(_mm_unpacklo_epi16(f, s), Table16(rows + m0));
+        const V b = _mm_shuffle_epi8(_mm_unpackhi_epi16(f, s), Table16(rows + m1));
         Store(out, a);
-        out += p.count[m0];
+        out += p.count[m0 >> 4];
         Store(out, b);
-        out += p.count[m1];
+        out += p.count[m1 >> 4];
     }
 };
 
