@@ -180,14 +180,9 @@ LUNORA_KERNEL_INLINE typename K::V InRange(typename K::V x, typename K::V lo, ty
     return K::Eq16(K::Min16(d, span), d);
 }
 
-// Stops for FirstStop; InRanges also tells the kernel a block that no rule
-// touches (functors, not lambdas: those would miss the target region's
-// instruction set).
-template <class K>
-struct NoStop {
-    LUNORA_KERNEL_INLINE typename K::V operator()(typename K::V) const { return K::Zero(); }
-};
-// Units in one of two inclusive ranges (lo > hi: none).
+// Stops for FirstStop, which also tell the kernel a block that no rule
+// touches: units in one of two inclusive ranges (lo > hi: none). A functor,
+// not a lambda: that would miss the target region's instruction set.
 template <class K>
 struct InRanges {
     using V = typename K::V;
@@ -491,8 +486,34 @@ LUNORA_KERNEL_INLINE __attribute__((no_sanitize_address)) size_t FirstStop(const
 }
 
 template <class K>
+LUNORA_KERNEL_INLINE __attribute__((no_sanitize_address)) uint32_t NulMask(const char16_t* at) {
+    return K::Movemask8(K::Eq16(K::LoadAligned(at), K::Zero()));
+}
+
+// The same for the NUL alone, four vectors a step where it can: their
+// aligned group never crosses a page either, and one test of their least
+// unit tells whether any is 0.
+template <class K>
 __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
-    return FirstStop<K>(text, NoStop<K>{});
+    using V = typename K::V;
+    constexpr uintptr_t kBytes = sizeof(V);
+    constexpr uintptr_t kGroup = 4 * kBytes;
+    constexpr size_t kStep = kBytes / 2;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(text);
+    const char16_t* p = reinterpret_cast<const char16_t*>(start & ~(kBytes - 1));
+    uint32_t m = NulMask<K>(p) & (~0u << (start & (kBytes - 1)));
+    while (m == 0) {
+        p += kStep;
+        if (reinterpret_cast<uintptr_t>(p) % kGroup == 0) {
+            while (K::Movemask8(K::Eq16(K::Min16(K::Min16(K::LoadAligned(p), K::LoadAligned(p + kStep)),
+                                                 K::Min16(K::LoadAligned(p + 2 * kStep), K::LoadAligned(p + 3 * kStep))),
+                                        K::Zero())) == 0) {
+                p += 4 * kStep;
+            }
+        }
+        m = NulMask<K>(p);
+    }
+    return (reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(__builtin_ctz(m)) - start) / 2;
 }
 
 // Where a NUL-terminated text first has a unit in one of two inclusive
