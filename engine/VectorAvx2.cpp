@@ -94,16 +94,14 @@ struct Avx2 {
         __asm__("vpmovsxbw %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128i*>(p + 16 * Half)));
         return v;
     }
-    // [s, v0 .. v30] and [v1 .. v31, s].
+    // [s, v0 .. v30] and [v1 .. v31, s]. The lane next to v's comes with
+    // s in every byte. (Read from Set8's memory, s would wait for a load
+    // that the lookups of v need not.)
     static V ShiftIn(V v, uint8_t s) {
-        const V r = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
-        return _mm256_or_si256(r, _mm256_zextsi128_si256(_mm_cvtsi32_si128(s)));
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, _mm256_set1_epi8(static_cast<char>(s)), 0x02), 15);
     }
     static V ShiftOut(V v, uint8_t s) {
-        // s joins the high lane before the shift, off the vector's own path.
-        const V high = _mm256_or_si256(_mm256_permute2x128_si256(v, v, 0x81),
-                                       _mm256_inserti128_si256(_mm256_setzero_si256(), _mm_cvtsi32_si128(s), 1));
-        return _mm256_alignr_epi8(high, v, 1);
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, _mm256_set1_epi8(static_cast<char>(s)), 0x21), v, 1);
     }
     // Rows by their byte offsets in the table.
     static V Rows(const vector_kernel::PackTable& p, uint32_t low, uint32_t high) {
