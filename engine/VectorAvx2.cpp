@@ -67,6 +67,10 @@ struct Avx2 {
     static V Blend8(V a, V b, V mask) { return _mm256_blendv_epi8(a, b, mask); }
     static V Shuffle8(V table, V index) { return _mm256_shuffle_epi8(table, index); }
     template <int S>
+    static V Slli16(V v) {
+        return _mm256_slli_epi16(v, S);
+    }
+    template <int S>
     static V Srli16(V v) {
         return _mm256_srli_epi16(v, S);
     }

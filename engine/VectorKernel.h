@@ -330,7 +330,10 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
     V second = Outcome<K, S.second, S.secondVariant, S.codeRows>(t.second, c, plain);
     V len = K::And(emit, K::Set8(T::kLen));
     V pass = K::Eq8(len, K::Set8(T::kPassLen));
-    V undecided = Ne0<K>(K::And(emit, K::Set8(T::kUndecided)));
+    // Only bit 7 of `undecided` counts (a movemask reads it), and only
+    // bit 7 of `iotated` (a blend's mask): each flag is shifted up there.
+    static_assert(T::kUndecided == 1 << 3 && T::kIotated == 1 << 2);
+    V undecided = K::template Slli16<4>(emit);
     if constexpr ((F & T::kUndecidedSets) != 0) {
         undecided = K::Or(undecided, Ne0<K>(K::And(afterNext, Lookup<K, S.undecidedSet, S.codeRows>(t.undecidedSet, c))));
     }
@@ -342,7 +345,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
         // (its `first`); a length of 0 leaves the letter to the rule.
         const V cls = K::And(K::template Srli16<T::kClassShift>(emitBefore), K::Set8(T::kClasses - 1));
         const V at = K::Or(cls, first);
-        const V iotated = Ne0<K>(K::And(emit, K::Set8(T::kIotated)));
+        const V iotated = K::template Slli16<5>(emit);
         const V prefixLen = K::Shuffle8(k.prefixLen, at);
         first = K::Blend8(first, K::Shuffle8(k.prefix, at), iotated);
         len = K::Blend8(len, prefixLen, iotated);
