@@ -58,6 +58,7 @@ struct Avx2 {
     static V Gt8(V a, V b) { return _mm256_cmpgt_epi8(a, b); }
     static V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epu16(a, b); }
+    static V Min8(V a, V b) { return _mm256_min_epu8(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V SubSat16(V a, V b) { return _mm256_subs_epu16(a, b); }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }

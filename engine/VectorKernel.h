@@ -378,7 +378,7 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
             m = K::Blend8(m, Lookup<K, S.merged[1], S.codeRows>(t.merged[1], c), K::Eq8(kind, K::Set8(2)));
             m = K::Blend8(m, Lookup<K, S.merged[2], S.codeRows>(t.merged[2], c), K::Eq8(kind, K::Set8(3)));
             second = K::Blend8(second, m, taken);
-            len = K::Blend8(len, K::And(Ne0<K>(kind), K::Set8(1)), taken);
+            len = K::Blend8(len, K::Min8(kind, K::Set8(1)), taken);
         } else {
             len = K::AndNot(taken, len);
         }

@@ -54,6 +54,7 @@ struct Sse {
     static V Gt8(V a, V b) { return _mm_cmpgt_epi8(a, b); }
     static V Eq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     static V Min16(V a, V b) { return _mm_min_epu16(a, b); }
+    static V Min8(V a, V b) { return _mm_min_epu8(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V SubSat16(V a, V b) { return _mm_subs_epu16(a, b); }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
