@@ -431,6 +431,13 @@ void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<ui
             std::fill_n(t.uniform[u] + VectorTable::kUniformBytes * k, VectorTable::kUniformBytes, row[0]);
         }
     }
+    if (s.encoding == VectorTable::kLatinBytes) {
+        const auto ascii = [](const uint8_t* bytes, size_t n) {
+            return std::all_of(bytes, bytes + n, [](uint8_t b) { return b < 0x80; });
+        };
+        if (ascii(t.first, 128) && ascii(t.prefix, 16)) s.ascii |= 1;
+        if (ascii(t.second, 128) && ascii(&t.merged[0][0], 3 * 128)) s.ascii |= 2;
+    }
     t.kernel = KernelFor(t.shape);
     t.usable = true;
 }

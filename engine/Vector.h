@@ -44,6 +44,10 @@ struct VectorShape {
     // whole for such a row, and a table runs on it only if its own rows
     // are as uniform.
     uint8_t uniform[3] = {};
+    // Of a kernel's two output slots (bit 0: first, with the prefixes; bit
+    // 1: second, with the merged units), those whose bytes are all ASCII
+    // with kLatinBytes: widened, they are their units as they stand.
+    uint8_t ascii = 0;
 
     constexpr bool Covers(const VectorShape& s) const {
         const auto in = [](uint8_t rows, uint8_t mine) { return (rows & ~mine) == 0; };
@@ -55,7 +59,7 @@ struct VectorShape {
                in(s.firstVariant, firstVariant) && in(s.secondVariant, secondVariant) &&
                (encoding == 0xFF || encoding == s.encoding) &&  // 0xFF: any (VectorTable::kAnyEncoding)
                in(s.codeRows, codeRows) && in(uniform[0], s.uniform[0]) && in(uniform[1], s.uniform[1]) &&
-               in(uniform[2], s.uniform[2]);
+               in(uniform[2], s.uniform[2]) && in(ascii, s.ascii);
     }
 };
 
@@ -168,7 +172,7 @@ inline constexpr VectorShape kKernelShapes[] = {
      VectorTable::kCyrillicBytes, 0x1F, {0x1C, 0x00, 0x1C}},
     {VectorTable::kReadsBefore | VectorTable::kPackedSets,
      {0xD5, 0x3F}, 0x1F, 0x01, 0x1F, 0x00, 0x00, 0x00, 0x1F, 0x01, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes, 0x1F, {0x00, 0x16, 0x16}},
+     VectorTable::kLatinBytes, 0x1F, {0x00, 0x16, 0x16}, 0x03},
 };
 
 // Which kernel runs a table of this shape: the first of kKernelShapes that

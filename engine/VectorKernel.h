@@ -216,10 +216,12 @@ struct InRanges {
 
 // Output bytes widened to units (VectorTable::Encoding), read from where
 // they were parked.
-template <class K, uint8_t Encoding, int Half>
+template <class K, uint8_t Encoding, bool Ascii, int Half>
 LUNORA_KERNEL_INLINE typename K::V Decode(const uint8_t* bytes, typename K::V loAdd, typename K::V hiAdd) {
     using V = typename K::V;
-    if constexpr (Encoding == VectorTable::kLatinBytes) {
+    if constexpr (Encoding == VectorTable::kLatinBytes && Ascii) {
+        return K::template WidenAt<Half>(bytes);
+    } else if constexpr (Encoding == VectorTable::kLatinBytes) {
         // Sign-extended, 0x80-0xFF become 0xFF80-0xFFFF: the mask leaves
         // 0x100-0x17F, and 0x00-0x7F as they are.
         return K::And(K::template WidenMaskAt<Half>(bytes), K::Set16(0x17F));
@@ -261,10 +263,10 @@ LUNORA_KERNEL_INLINE void Park(Parked<K>& p, const Decided<K>& d, const char16_t
 
 // One half block (N / 2 units) out: slot pairs (first, second), kept as
 // `keep` says (K::Keeps).
-template <class K, uint8_t Encoding, int Half>
+template <class K, VectorShape S, int Half>
 LUNORA_KERNEL_INLINE void EmitHalf(char16_t*& out, const Parked<K>& p, typename K::V loAdd, typename K::V hiAdd) {
-    const typename K::V f = Decode<K, Encoding, Half>(p.first, loAdd, hiAdd);
-    const typename K::V s = K::BlendUnits(Decode<K, Encoding, Half>(p.second, loAdd, hiAdd),
+    const typename K::V f = Decode<K, S.encoding, (S.ascii & 1) != 0, Half>(p.first, loAdd, hiAdd);
+    const typename K::V s = K::BlendUnits(Decode<K, S.encoding, (S.ascii & 2) != 0, Half>(p.second, loAdd, hiAdd),
                                           p.at + Half * K::kUnits / 2, K::template WidenMaskAt<Half>(p.pass));
     K::Put(out, f, s, p.keep + Half * K::kUnits / 8, kPack);
 }
@@ -401,8 +403,8 @@ LUNORA_KERNEL_INLINE Decided<K> Decide(const VectorTable& t, const Constants<K>&
 template <class K, VectorShape S>
 LUNORA_KERNEL_INLINE void Emit(char16_t*& out, Parked<K>& p, const Constants<K>& k) {
     if (!p.at) return;
-    EmitHalf<K, S.encoding, 0>(out, p, k.loAdd, k.hiAdd);
-    EmitHalf<K, S.encoding, 1>(out, p, k.loAdd, k.hiAdd);
+    EmitHalf<K, S, 0>(out, p, k.loAdd, k.hiAdd);
+    EmitHalf<K, S, 1>(out, p, k.loAdd, k.hiAdd);
     p.at = nullptr;
 }
 

@@ -137,6 +137,11 @@ TEST(VectorTables, TodaysTablesEachHaveAKernelOfTheirOwn) {
         VectorShape mixed = TableOf(i).shape;
         for (uint8_t& rows : mixed.uniform) rows = 0;
         EXPECT_FALSE(kKernelShapes[i].Covers(mixed)) << kAllConversions[i].name;
+        // A kernel that takes output bytes for ASCII must not run a table
+        // whose bytes are not.
+        VectorShape latin = TableOf(i).shape;
+        latin.ascii = 0;
+        EXPECT_EQ(kKernelShapes[i].Covers(latin), kKernelShapes[i].ascii == 0) << kAllConversions[i].name;
     }
 }
 
