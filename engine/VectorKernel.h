@@ -277,18 +277,26 @@ struct Constants {
     using V = typename K::V;
     V iota, window, cap, prefix, prefixLen, loAdd, hiAdd;
     explicit Constants(const VectorTable& t)
-        : iota(K::Iota8()), window(K::Set16(t.window)), cap(K::Set16(0x80)), prefix(K::Table16(t.prefix)),
+        : iota(K::Iota8()), window(K::Set16(t.window != 0 ? t.window : 0x80)), cap(K::Set16(0x80)), prefix(K::Table16(t.prefix)),
           prefixLen(K::Table16(t.prefixLen)), loAdd(K::Set16(t.loAdd)), hiAdd(K::Set16(t.hiAdd)) {}
 };
 
 // The units' codes, from the two windows. Each lookup takes its bytes in
 // the order packing leaves them; the codes are put in the units' order once.
+// A unit's index is 0x80 in the window it is not in, so the two indexes'
+// XOR has the bits 4-6 of the one it is in: the rows are picked once for both.
+// (A table without a second window has nothing in it: the kernel puts it
+// past the first, not over it.)
 template <class K, VectorShape S>
 LUNORA_KERNEL_INLINE typename K::V Codes(const VectorTable& t, const Constants<K>& k, typename K::V x0,
                                          typename K::V x1) {
-    const Index<K> w0 = MakeIndex<K>(K::Pack(K::Min16(x0, k.cap), K::Min16(x1, k.cap)));
-    const Index<K> w1 = MakeIndex<K>(
-        K::Pack(K::Min16(K::Sub16(x0, k.window), k.cap), K::Min16(K::Sub16(x1, k.window), k.cap)));
+    using V = typename K::V;
+    const V v0 = K::Pack(K::Min16(x0, k.cap), K::Min16(x1, k.cap));
+    const V v1 = K::Pack(K::Min16(K::Sub16(x0, k.window), k.cap), K::Min16(K::Sub16(x1, k.window), k.cap));
+    Index<K> w0 = MakeIndex<K>(K::Xor(v0, v1));
+    Index<K> w1 = w0;
+    w0.v = v0;
+    w1.v = v1;
     return K::InOrder(K::Or(Lookup<K, S.code[0]>(t.code[0], w0), Lookup<K, S.code[1]>(t.code[1], w1)));
 }
 
