@@ -108,8 +108,17 @@ struct Avx2 {
     static V ShiftOut(V v, uint8_t s) {
         return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, _mm256_set1_epi8(static_cast<char>(s)), 0x21), v, 1);
     }
+    // Word-wide on x86-64: a 32-bit count would overwrite its operand, which
+    // the row's address still needs, and cost a copy.
+    static size_t Count(size_t m) {
+#if defined(__x86_64__)
+        return static_cast<size_t>(_mm_popcnt_u64(m));
+#else
+        return static_cast<size_t>(_mm_popcnt_u32(static_cast<uint32_t>(m)));
+#endif
+    }
     // Rows by their byte offsets in the table.
-    static V Rows(const vector_kernel::PackTable& p, uint32_t low, uint32_t high) {
+    static V Rows(const vector_kernel::PackTable& p, size_t low, size_t high) {
         const uint8_t* const rows = &p.shuffle[0][0];
         return _mm256_inserti128_si256(
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + low))),
@@ -132,18 +141,18 @@ struct Avx2 {
     static void Put(char16_t*& out, V f, V s, const uint32_t* keep, const vector_kernel::PackTable& p) {
         const V lo = _mm256_unpacklo_epi16(f, s);
         const V hi = _mm256_unpackhi_epi16(f, s);
-        const uint32_t m0 = keep[0], m1 = keep[1], m2 = keep[2], m3 = keep[3];
+        const size_t m0 = keep[0], m1 = keep[1], m2 = keep[2], m3 = keep[3];
         const V a = _mm256_shuffle_epi8(lo, Rows(p, m0, m2));
         const V b = _mm256_shuffle_epi8(hi, Rows(p, m1, m3));
         // Counted, not looked up: the output's address is then not a load away.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));
-        out += _mm_popcnt_u32(m0);
+        out += Count(m0);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(b));
-        out += _mm_popcnt_u32(m1);
+        out += Count(m1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(a, 1));
-        out += _mm_popcnt_u32(m2);
+        out += Count(m2);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(b, 1));
-        out += _mm_popcnt_u32(m3);
+        out += Count(m3);
     }
 };
 
