@@ -130,9 +130,8 @@ struct Avx2 {
     // for each 4 units in order. A unit's two bits are looked up by its
     // length (3: it passes, in its second slot); multiply-adds weigh and sum them.
     static V Keeps(V len) {
-        const V slots = _mm256_shuffle_epi8(
-            _mm256_setr_epi8(0, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-            len);
+        const V bits = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+        const V slots = _mm256_shuffle_epi8(bits, len);
         const V pairs = _mm256_maddubs_epi16(slots, _mm256_set1_epi16(0x4010));
         return _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00100001));
     }

@@ -277,8 +277,13 @@ struct Constants {
     using V = typename K::V;
     V iota, window, cap, prefix, prefixLen, loAdd, hiAdd;
     explicit Constants(const VectorTable& t)
-        : iota(K::Iota8()), window(K::Set16(t.window != 0 ? t.window : 0x80)), cap(K::Set16(0x80)), prefix(K::Table16(t.prefix)),
-          prefixLen(K::Table16(t.prefixLen)), loAdd(K::Set16(t.loAdd)), hiAdd(K::Set16(t.hiAdd)) {}
+        : iota(K::Iota8()),
+          window(K::Set16(t.window != 0 ? t.window : 0x80)),  // see Codes
+          cap(K::Set16(0x80)),
+          prefix(K::Table16(t.prefix)),
+          prefixLen(K::Table16(t.prefixLen)),
+          loAdd(K::Set16(t.loAdd)),
+          hiAdd(K::Set16(t.hiAdd)) {}
 };
 
 // The units' codes, from the two windows. Each lookup takes its bytes in
@@ -502,6 +507,13 @@ template <class K>
 LUNORA_KERNEL_INLINE __attribute__((no_sanitize_address)) uint32_t NulMask(const char16_t* at) {
     return K::Movemask8(K::Eq16(K::LoadAligned(at), K::Zero()));
 }
+template <class K>
+LUNORA_KERNEL_INLINE __attribute__((no_sanitize_address)) bool GroupHasNul(const char16_t* at) {
+    constexpr size_t kStep = sizeof(typename K::V) / 2;
+    const typename K::V least = K::Min16(K::Min16(K::LoadAligned(at), K::LoadAligned(at + kStep)),
+                                         K::Min16(K::LoadAligned(at + 2 * kStep), K::LoadAligned(at + 3 * kStep)));
+    return K::Movemask8(K::Eq16(least, K::Zero())) != 0;
+}
 
 // The same for the NUL alone, four vectors a step where it can: their
 // aligned group never crosses a page either, and one test of their least
@@ -518,11 +530,7 @@ __attribute__((no_sanitize_address)) size_t TextLength(const char16_t* text) {
     while (m == 0) {
         p += kStep;
         if (reinterpret_cast<uintptr_t>(p) % kGroup == 0) {
-            while (K::Movemask8(K::Eq16(K::Min16(K::Min16(K::LoadAligned(p), K::LoadAligned(p + kStep)),
-                                                 K::Min16(K::LoadAligned(p + 2 * kStep), K::LoadAligned(p + 3 * kStep))),
-                                        K::Zero())) == 0) {
-                p += 4 * kStep;
-            }
+            while (!GroupHasNul<K>(p)) p += 4 * kStep;
         }
         m = NulMask<K>(p);
     }
