@@ -1,4 +1,5 @@
 // The kernel path: the processor's best, asked once, unless a test forces one.
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -47,6 +48,14 @@ size_t TextLength(const char16_t* text) {
     case KernelPath::Avx2: return TextLengthAvx2(text);
     case KernelPath::Sse: return TextLengthSse(text);
     default: return std::char_traits<char16_t>::length(text);
+    }
+}
+
+char16_t* CopyUnits(const char16_t* first, const char16_t* last, char16_t* out) {
+    switch (ActiveKernelPath()) {
+    case KernelPath::Avx2: return CopyUnitsAvx2(first, last, out);
+    case KernelPath::Sse: return CopyUnitsSse(first, last, out);
+    default: return std::copy(first, last, out);
     }
 }
 

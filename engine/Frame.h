@@ -200,7 +200,7 @@ inline void CopyBack(TextConverter& tc, char16_t* text, uint32_t capacity, size_
     if (m + 1 <= capacity) {
         tc.copyFrom = tc.work.c_str() + same;
         tc.copyTo = text + same;
-        tc.copyTo = std::copy(tc.copyFrom, tc.work.c_str() + m + 1, tc.copyTo);
+        tc.copyTo = CopyUnits(tc.copyFrom, tc.work.c_str() + m + 1, tc.copyTo);
         tc.copyFrom = tc.work.c_str() + m + 1;
     }
 }
@@ -250,7 +250,10 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
     const size_t n = same + (avx2 ? TextLengthAvx2(text + same) : TextLengthSse(text + same));
     if (n < 2 * block) return false;
     if (same == n) {  // nothing to convert: the buffer holds the result
-        tc.work.assign(text, n);
+        Overwrite(tc.work, n, [&](char16_t* p) {
+            CopyUnits(text, text + n, p);
+            return n;
+        });
         tc.pos = static_cast<uint32_t>(n + 1);
         return true;
     }
@@ -265,7 +268,7 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
     size_t back = same;  // the buffer's first `back` units are the result's
     // Room for any result, and for the kernels' fixed-width stores past it.
     Overwrite(tc.work, 2 * n + kVectorSlack, [&](char16_t* start) {
-        char16_t* out = std::copy(text, text + same, start);
+        char16_t* out = CopyUnits(text, text + same, start);
         if (same == 0) QuickStep<LookAhead>(quick, in, out, start, step);
         while (in < end) {
             if (static_cast<size_t>(end - in) >= block) {
@@ -281,7 +284,7 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
                 if (early) {
                     const size_t safe = std::min<size_t>(out - start, in - text - 1);
                     if (safe > back) {
-                        std::copy(start + back, start + safe, text + back);
+                        CopyUnits(start + back, start + safe, text + back);
                         back = safe;
                     }
                 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Alphabet.h"
+#include "Overwrite.h"
 #include "StandardLacinka.h"
 #include "Vector.h"
 
@@ -28,11 +29,14 @@ namespace {
 template <class Standard>
 void ConvertStandard(TextConverter& tc, Standard standard, char16_t* text, uint32_t capacity, const RuleSet& rules,
                      size_t same = 0) {
-    tc.work.assign(text, same);
+    Overwrite(tc.work, same, [&](char16_t* p) {
+        CopyUnits(text, text + same, p);
+        return same;
+    });
     if (text[same] == u'\0') return;  // the buffer holds the result
     const std::u16string_view in(text, same + TextLength(text + same));
     standard(in, tc.work, StandardOptions{rules.softness, rules.classical}, same);
-    if (tc.work.size() < capacity) std::copy(tc.work.c_str() + same, tc.work.c_str() + tc.work.size() + 1, text + same);
+    if (tc.work.size() < capacity) CopyUnits(tc.work.c_str() + same, tc.work.c_str() + tc.work.size() + 1, text + same);
 }
 
 // Lat2Tra's second step, once the first has left its Cyrillic in `work`
@@ -42,7 +46,7 @@ void TransliterateCyrillic(TextConverter& tc, char16_t* text, uint32_t capacity)
     std::u16string cyrillic = std::move(tc.work);
     cyrillic.resize(Growth(Conversion::Cyr2Tra) * cyrillic.size() + 1);
     tc.Cyr2Tra(cyrillic.data(), static_cast<uint32_t>(std::min<size_t>(cyrillic.size(), UINT32_MAX)));
-    if (tc.work.size() < capacity) std::copy(tc.work.c_str(), tc.work.c_str() + tc.work.size() + 1, text);
+    if (tc.work.size() < capacity) CopyUnits(tc.work.c_str(), tc.work.c_str() + tc.work.size() + 1, text);
 }
 
 }  // namespace

@@ -213,6 +213,15 @@ size_t FirstInRangesSse(const char16_t* text, const char16_t* lo, const char16_t
 // the active vector path; 0 on the scalar path, which walks it all.
 size_t UnitsOutside(const char16_t* text, char16_t lo, char16_t hi);
 
+// Copies [first, last) to `out`, a range that does not overlap it, and
+// returns the end of the copy; CopyUnits on the active path. Not memmove:
+// on some processors the C library's copy of long texts is ten times as
+// slow when the two addresses differ modulo 32 bytes, as a caller's buffer
+// and the converter's own often do.
+char16_t* CopyUnitsAvx2(const char16_t* first, const char16_t* last, char16_t* out);
+char16_t* CopyUnitsSse(const char16_t* first, const char16_t* last, char16_t* out);
+char16_t* CopyUnits(const char16_t* first, const char16_t* last, char16_t* out);
+
 // Copies the first n units of p to o while every unit u has (u & mask) ==
 // want, in whole blocks of 16; returns how many it copied. For the
 // standard rules' runs that no rule touches.

@@ -3,6 +3,7 @@
 // with the rest of the program is.
 #include "Vector.h"
 
+#include <algorithm>
 #include <string>
 
 #if LUNORA_AVX2_PATH
@@ -170,6 +171,10 @@ __attribute__((no_sanitize_address)) size_t FirstInRangesAvx2(const char16_t* te
     return vector_kernel::FirstInRanges<Avx2>(text, lo, hi);
 }
 
+char16_t* CopyUnitsAvx2(const char16_t* first, const char16_t* last, char16_t* out) {
+    return vector_kernel::CopyUnits<Avx2>(first, last, out);
+}
+
 size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want) {
     const __m256i m = _mm256_set1_epi16(static_cast<short>(mask));
     const __m256i w = _mm256_set1_epi16(static_cast<short>(want));
@@ -193,4 +198,7 @@ void VectorRunAvx2(const VectorTable&, VectorCursor&, const char16_t*) {}
 size_t TextLengthAvx2(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
 size_t FirstInRangesAvx2(const char16_t*, const char16_t*, const char16_t*) { return 0; }
 size_t CopyRunAvx2(const char16_t*, size_t, char16_t*, uint16_t, uint16_t) { return 0; }
+char16_t* CopyUnitsAvx2(const char16_t* first, const char16_t* last, char16_t* out) {
+    return std::copy(first, last, out);
+}
 #endif

@@ -545,6 +545,30 @@ __attribute__((no_sanitize_address)) size_t FirstInRanges(const char16_t* text, 
     return FirstStop<K>(text, InRanges<K>(rangeLo, rangeHi));
 }
 
+// Four vectors a step, then the last whole vector, which may overlap the
+// one before it; texts shorter than a vector unit by unit.
+template <class K>
+char16_t* CopyUnits(const char16_t* first, const char16_t* last, char16_t* out) {
+    constexpr size_t N = K::kUnits / 2;  // units a vector
+    const size_t n = static_cast<size_t>(last - first);
+    if (n < N) {
+        for (size_t i = 0; i < n; ++i) out[i] = first[i];
+        return out + n;
+    }
+    size_t i = 0;
+    for (; i + 4 * N <= n; i += 4 * N) {
+        const typename K::V a = K::Load(first + i), b = K::Load(first + i + N);
+        const typename K::V c = K::Load(first + i + 2 * N), d = K::Load(first + i + 3 * N);
+        K::Store(out + i, a);
+        K::Store(out + i + N, b);
+        K::Store(out + i + 2 * N, c);
+        K::Store(out + i + 3 * N, d);
+    }
+    for (; i + N <= n; i += N) K::Store(out + i, K::Load(first + i));
+    if (i < n) K::Store(out + n - N, K::Load(first + n - N));
+    return out + n;
+}
+
 // Every feature and every row: decides any table.
 inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
                                             {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,

@@ -3,6 +3,7 @@
 // every header), so nothing shared with the rest of the program is.
 #include "Vector.h"
 
+#include <algorithm>
 #include <string>
 
 #if LUNORA_X86_VECTOR
@@ -119,6 +120,10 @@ __attribute__((no_sanitize_address)) size_t TextLengthSse(const char16_t* text) 
     return vector_kernel::TextLength<Sse>(text);
 }
 
+LUNORA_REALIGN char16_t* CopyUnitsSse(const char16_t* first, const char16_t* last, char16_t* out) {
+    return vector_kernel::CopyUnits<Sse>(first, last, out);
+}
+
 LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t FirstInRangesSse(const char16_t* text,
                                                                             const char16_t* lo, const char16_t* hi) {
     return vector_kernel::FirstInRanges<Sse>(text, lo, hi);
@@ -134,4 +139,7 @@ LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t FirstInRangesSse(cons
 void VectorRunSse(const VectorTable&, VectorCursor&, const char16_t*) {}
 size_t TextLengthSse(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
 size_t FirstInRangesSse(const char16_t*, const char16_t*, const char16_t*) { return 0; }
+char16_t* CopyUnitsSse(const char16_t* first, const char16_t* last, char16_t* out) {
+    return std::copy(first, last, out);
+}
 #endif

@@ -451,6 +451,26 @@ TEST_P(OnPath, ALongResultThatDoesNotFitLeavesTheBuffer) {
     }
 }
 
+TEST_P(OnPath, CopyUnitsCopiesEveryLengthAtEveryAlignmentAndNothingElse) {
+    // Results go back to the caller's buffer through it: every length across
+    // the vector steps and their tails, from and to addresses that differ
+    // by any number of units, and not a unit written outside the copy.
+    std::u16string from(200, u'\0');
+    for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<char16_t>(0x400 + i);
+    for (size_t n = 0; n <= 140; ++n) {
+        for (size_t at = 0; at < 4; ++at) {
+            for (size_t to = 0; to < 17; ++to) {
+                std::u16string out(n + 40, u'#');
+                char16_t* const end = CopyUnits(from.data() + at, from.data() + at + n, out.data() + to);
+                ASSERT_EQ(end, out.data() + to + n) << n << " " << at << " " << to;
+                const std::u16string want = std::u16string(to, u'#') + from.substr(at, n) +
+                                            std::u16string(out.size() - to - n, u'#');
+                ASSERT_EQ(out, want) << n << " units from " << at << " to " << to;
+            }
+        }
+    }
+}
+
 TEST_P(OnPath, ATextNoRuleTouchesIsItsOwnResultAndALetterAnywhereEndsThat) {
     // Units no rule of any conversion touches, far past two blocks. As they
     // stand they are the result, in `work` too, whatever the capacity; with
