@@ -233,6 +233,15 @@ void TextConverter::Run(char16_t* text, uint32_t capacity, const QuickTable& qui
     CopyBack(*this, text, capacity, produced);
 }
 
+// Whether a NUL-terminated text ends within its first n units, read one at
+// a time: never past its NUL.
+inline bool EndsWithin(const char16_t* text, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == u'\0') return true;
+    }
+    return false;
+}
+
 // The walk on a vector path: the kernel takes every block it decides, the
 // steps above the rest (the first unit, a unit the kernel leaves, the
 // tail). The state between steps is only the input position and the last
@@ -308,7 +317,9 @@ void TextConverter::Walk(char16_t* text, uint32_t capacity, Letter letter) {
         BuildQuick([letter, probe = TextConverter()](ProbeFrame& f) mutable { letter(probe, f); }, LookAhead);
     auto step = [this, letter](StreamFrame& f) { letter(*this, f); };
     const KernelPath path = ActiveKernelPath();
-    if (path != KernelPath::Scalar) {
+    // A text too short for the vector walk does not build its table: a
+    // clipboard's or a short command line's would wait a millisecond for it.
+    if (path != KernelPath::Scalar && !EndsWithin(text, 2 * kVectorBlock[path == KernelPath::Avx2 ? 1 : 0])) {
         static const VectorTable vec =
             BuildVectorTable([letter, probe = TextConverter()](EmitProbe& f) mutable { letter(probe, f); });
         if (vec.usable && VectorWalk<LookAhead>(*this, text, capacity, quick, vec, path, step)) return;
