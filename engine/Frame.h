@@ -259,10 +259,7 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
     const size_t n = same + (avx2 ? TextLengthAvx2(text + same) : TextLengthSse(text + same));
     if (n < 2 * block) return false;
     if (same == n) {  // nothing to convert: the buffer holds the result
-        Overwrite(tc.work, n, [&](char16_t* p) {
-            CopyUnits(text, text + n, p);
-            return n;
-        });
+        AssignUnits(tc.work, text, n);
         tc.pos = static_cast<uint32_t>(n + 1);
         return true;
     }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Alphabet.h"
-#include "Overwrite.h"
 #include "StandardLacinka.h"
 #include "Vector.h"
 
@@ -29,10 +28,7 @@ namespace {
 template <class Standard>
 void ConvertStandard(TextConverter& tc, Standard standard, char16_t* text, uint32_t capacity, const RuleSet& rules,
                      size_t same = 0) {
-    Overwrite(tc.work, same, [&](char16_t* p) {
-        CopyUnits(text, text + same, p);
-        return same;
-    });
+    AssignUnits(tc.work, text, same);
     if (text[same] == u'\0') return;  // the buffer holds the result
     const std::u16string_view in(text, same + TextLength(text + same));
     standard(in, tc.work, StandardOptions{rules.softness, rules.classical}, same);

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "Alphabet.h"
+#include "Overwrite.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define LUNORA_X86_VECTOR 1
@@ -221,6 +223,13 @@ size_t UnitsOutside(const char16_t* text, char16_t lo, char16_t hi);
 char16_t* CopyUnitsAvx2(const char16_t* first, const char16_t* last, char16_t* out);
 char16_t* CopyUnitsSse(const char16_t* first, const char16_t* last, char16_t* out);
 char16_t* CopyUnits(const char16_t* first, const char16_t* last, char16_t* out);
+// `s` made the n units at `text`, by CopyUnits.
+inline void AssignUnits(std::u16string& s, const char16_t* text, size_t n) {
+    Overwrite(s, n, [&](char16_t* p) {
+        CopyUnits(text, text + n, p);
+        return n;
+    });
+}
 
 // Copies the first n units of p to o while every unit u has (u & mask) ==
 // want, in whole blocks of 16; returns how many it copied. For the

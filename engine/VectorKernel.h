@@ -144,11 +144,11 @@ LUNORA_KERNEL_INLINE typename K::V Lookup(const uint8_t* table, const Index<K>& 
     } else {
         // Rows are shuffled as the tree takes them, so that few are live at once.
         const Part<K> b0 = PickIn<K, (Reach & 0x11) != 0, (Reach & 0x44) != 0>(
-            RowPair<K, Rows, Reach, Uniform, 0>(table, uniform, i), RowPair<K, Rows, Reach, Uniform, 2>(table, uniform, i),
-            i.b5);
+            RowPair<K, Rows, Reach, Uniform, 0>(table, uniform, i),
+            RowPair<K, Rows, Reach, Uniform, 2>(table, uniform, i), i.b5);
         const Part<K> b1 = PickIn<K, (Reach & 0x22) != 0, (Reach & 0x88) != 0>(
-            RowPair<K, Rows, Reach, Uniform, 1>(table, uniform, i), RowPair<K, Rows, Reach, Uniform, 3>(table, uniform, i),
-            i.b5);
+            RowPair<K, Rows, Reach, Uniform, 1>(table, uniform, i),
+            RowPair<K, Rows, Reach, Uniform, 3>(table, uniform, i), i.b5);
         return PickIn<K, (Reach & 0x55) != 0, (Reach & 0xAA) != 0>(b0, b1, i.b4).v;
     }
 }
