@@ -59,6 +59,7 @@ int Usage() {
         "  forget-icons ID           remove icon ID of every copy, as a restarting shell does\n"
         "  taskbar-created MS        announce TaskbarCreated to every copy, then sync\n"
         "  wait-text TEXT MS [--gone] a visible window or control with TEXT (UTF-8)\n"
+        "  get-set                   time taking the UTF-16 text and putting it back\n"
         "  exit MS                   the Exit command to every copy, then until none runs\n"
         "  shortcut LNK              a shortcut's target, arguments and icon, a line each\n"
         "  stubborn MS RELEASE       a window of the program's class that ignores Exit, until RELEASE exists\n",
@@ -522,6 +523,43 @@ int TaskbarCreated(DWORD ms) {
     return Settle(ms) ? 0 : Fail("the program did not answer in time");
 }
 
+// The least a hot key's command must do, timed: take the UTF-16 text, put
+// the same text back. The yardstick for the program's own time.
+int GetSet() {
+    HWND owner = OwnWindow();
+    if (!owner) return Fail("CreateWindowEx");
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&t0);
+    if (!OpenClipboardBounded(owner)) return Fail("OpenClipboard");
+    int rc = 0;
+    HANDLE h = GetClipboardData(CF_UNICODETEXT);
+    const auto* text = h ? static_cast<const wchar_t*>(GlobalLock(h)) : nullptr;
+    if (!text) {
+        rc = Fail("no UTF-16 text on the clipboard");
+    } else {
+        const size_t n = wcsnlen(text, GlobalSize(h) / sizeof(wchar_t));
+        HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * sizeof(wchar_t));
+        auto* to = copy ? static_cast<wchar_t*>(GlobalLock(copy)) : nullptr;
+        if (!to) {
+            rc = Fail("GlobalAlloc");
+        } else {
+            std::memcpy(to, text, n * sizeof(wchar_t));
+            to[n] = L'\0';
+            GlobalUnlock(copy);
+        }
+        GlobalUnlock(h);
+        if (rc == 0 && (!EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, copy))) rc = Fail("SetClipboardData");
+    }
+    CloseClipboard();
+    QueryPerformanceCounter(&t1);
+    DestroyWindow(owner);
+    if (rc == 0)
+        std::printf("ms %.1f\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                                     static_cast<double>(freq.QuadPart));
+    return rc;
+}
+
 // Every copy's Exit command, as its menu sends it; then until none is left.
 int Exit(DWORD ms) {
     for (HWND w : ProgramWindows())
@@ -645,6 +683,7 @@ int main(int argc, char** argv) {
     if (cmd == "taskbar-created" && n == 1) return TaskbarCreated(ms(0));
     if (cmd == "wait-text" && (n == 2 || (n == 3 && std::strcmp(a[2], "--gone") == 0)))
         return WaitText(a[0], ms(1), n == 3);
+    if (cmd == "get-set" && n == 0) return GetSet();
     if (cmd == "exit" && n == 1) return Exit(ms(0));
     if (cmd == "shortcut" && n == 1) return Shortcut(a[0]);
     if (cmd == "stubborn" && n == 2) return Stubborn(ms(0), a[1]);
