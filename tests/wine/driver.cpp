@@ -592,12 +592,17 @@ bool ShowsText(const std::wstring& text) {
     return search.found;
 }
 
-int WaitText(const char* utf8, DWORD ms, bool gone) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring text(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &text[0], n);
+// The text comes from the wide command line: the 8-bit argv has it in the
+// ANSI code page, which cannot hold Cyrillic here.
+int WaitText(DWORD ms, bool gone) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc < 3) return Fail("CommandLineToArgvW");
+    const std::wstring text = argv[2];
+    LocalFree(argv);
     if (WaitFor(ms, [&] { return ShowsText(text) != gone; })) return 0;
-    std::fprintf(stderr, "driver: '%s' is %s after %lu ms\n", utf8, gone ? "still shown" : "not shown", ms);
+    std::fprintf(stderr, "driver: '%s' is %s after %lu ms\n", ToUtf8(text.c_str(), static_cast<int>(text.size())).c_str(),
+                 gone ? "still shown" : "not shown", ms);
     return 1;
 }
 
@@ -682,7 +687,7 @@ int main(int argc, char** argv) {
     if (cmd == "forget-icons" && n == 1) return ForgetIcons(a[0]);
     if (cmd == "taskbar-created" && n == 1) return TaskbarCreated(ms(0));
     if (cmd == "wait-text" && (n == 2 || (n == 3 && std::strcmp(a[2], "--gone") == 0)))
-        return WaitText(a[0], ms(1), n == 3);
+        return WaitText(ms(1), n == 3);
     if (cmd == "get-set" && n == 0) return GetSet();
     if (cmd == "exit" && n == 1) return Exit(ms(0));
     if (cmd == "shortcut" && n == 1) return Shortcut(a[0]);
