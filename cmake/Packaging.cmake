@@ -34,16 +34,14 @@ if(NOT LUNORA_MAKENSIS)
   return()
 endif()
 set(LUNORA_SETUP ${CMAKE_BINARY_DIR}/Lunora-${PROJECT_VERSION}-setup.exe)
-set(setup_stage ${CMAKE_BINARY_DIR}/setup)
-configure_file(${PROJECT_SOURCE_DIR}/resources/README-win32.txt ${setup_stage}/README.txt @ONLY NEWLINE_STYLE CRLF)
-configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${setup_stage}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+# The zip's stripped program and read-me, with the licence beside them.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 set(nsis ${PROJECT_SOURCE_DIR}/installer)
 add_custom_command(
   OUTPUT ${LUNORA_SETUP}
-  COMMAND ${CMAKE_STRIP} -o ${setup_stage}/Lunora.exe $<TARGET_FILE:Lunora>
   COMMAND ${LUNORA_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DROOT=${PROJECT_SOURCE_DIR}
-          -DSTAGE=${setup_stage} -DOUTFILE=${LUNORA_SETUP} ${nsis}/Lunora.nsi
-  DEPENDS Lunora ${nsis}/Lunora.nsi ${nsis}/Strings.nsh ${setup_stage}/README.txt ${setup_stage}/LICENSE.txt
+          -DSTAGE=${stage} -DOUTFILE=${LUNORA_SETUP} ${nsis}/Lunora.nsi
+  DEPENDS ${LUNORA_ZIP} ${nsis}/Lunora.nsi ${nsis}/Strings.nsh ${stage}/LICENSE.txt
           ${PROJECT_SOURCE_DIR}/resources/resource.h ${PROJECT_SOURCE_DIR}/tray/TrayApp.h
           ${PROJECT_SOURCE_DIR}/resources/main.ico
   COMMENT "Making ${LUNORA_SETUP}"

@@ -9,14 +9,13 @@ Uses a prefix of its own, removed at the end.
     check_cli_wine.py --wine WINE --wineserver WINESERVER LUNORA_EXE
 """
 
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-from winchecks import Failures, skip_without_wine, wine_env
+from winchecks import Failures, skip_without_wine, wine_arguments, wine_env
 
 MIB = 1 << 20  # the pieces the program hands to the code-page functions
 
@@ -56,11 +55,7 @@ INVALID = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", required=True)
-    parser.add_argument("--wineserver", required=True)
-    parser.add_argument("exe")
-    args = parser.parse_args()
+    args = wine_arguments()
     skip_without_wine(args.wine, args.wineserver, "lunora.exe")
 
     f = Failures("lunora.exe under Wine")

@@ -6,21 +6,16 @@ processor has no AVX2). Uses a prefix of its own, removed at the end.
     check_kernels_wine.py --wine WINE --wineserver WINESERVER KERNEL_PATHS_EXE
 """
 
-import argparse
 import shutil
 import subprocess
 import sys
 import tempfile
 
-from winchecks import skip_without_wine, wine_env
+from winchecks import skip_without_wine, wine_arguments, wine_env
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", required=True)
-    parser.add_argument("--wineserver", required=True)
-    parser.add_argument("exe")
-    args = parser.parse_args()
+    args = wine_arguments()
     skip_without_wine(args.wine, args.wineserver, "kernel_paths.exe")
 
     scratch = tempfile.mkdtemp(prefix="lunora-kernels-wine-")

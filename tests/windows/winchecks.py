@@ -1,6 +1,7 @@
 """What the checks on the Windows programs share: failing with a reason,
 running a host tool, and reading a PE file's header."""
 
+import argparse
 import os
 import struct
 import subprocess
@@ -41,6 +42,15 @@ def wine_env(prefix, scratch):
                WINEDLLOVERRIDES="mscoree,mshtml=", TMPDIR=scratch)
     env.pop("DISPLAY", None)  # a console program needs no display; keep off the user's
     return env
+
+
+def wine_arguments():
+    """--wine WINE --wineserver WINESERVER EXE, parsed."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--wineserver", required=True)
+    parser.add_argument("exe")
+    return parser.parse_args()
 
 
 def skip_without_wine(wine, wineserver, what):
