@@ -25,3 +25,25 @@ add_custom_command(
   COMMENT "Packing ${LUNORA_ZIP}"
   VERBATIM)
 add_custom_target(package_zip ALL DEPENDS ${LUNORA_ZIP})
+
+# Lunora-<version>-setup.exe beside the zip: the same tray program, its
+# read-me and the licence, installed for the current user (installer/).
+find_program(LUNORA_MAKENSIS makensis)
+if(NOT LUNORA_MAKENSIS)
+  message(WARNING "Packaging: makensis not found (Debian package nsis), no setup program")
+  return()
+endif()
+set(LUNORA_SETUP ${CMAKE_BINARY_DIR}/Lunora-${PROJECT_VERSION}-setup.exe)
+# The zip's stripped program and read-me, with the licence beside them.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+set(nsis ${PROJECT_SOURCE_DIR}/installer)
+add_custom_command(
+  OUTPUT ${LUNORA_SETUP}
+  COMMAND ${LUNORA_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DROOT=${PROJECT_SOURCE_DIR}
+          -DSTAGE=${stage} -DOUTFILE=${LUNORA_SETUP} ${nsis}/Lunora.nsi
+  DEPENDS ${LUNORA_ZIP} ${nsis}/Lunora.nsi ${nsis}/Strings.nsh ${stage}/LICENSE.txt
+          ${PROJECT_SOURCE_DIR}/resources/resource.h ${PROJECT_SOURCE_DIR}/tray/TrayApp.h
+          ${PROJECT_SOURCE_DIR}/resources/main.ico
+  COMMENT "Making ${LUNORA_SETUP}"
+  VERBATIM)
+add_custom_target(package_setup ALL DEPENDS ${LUNORA_SETUP})

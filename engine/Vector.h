@@ -18,8 +18,8 @@
 #else
 #define LUNORA_X86_VECTOR 0
 #endif
-// Not on 32-bit Windows: its stack is not kept aligned for 32-byte spills.
-#if LUNORA_X86_VECTOR && !(defined(_WIN32) && defined(__i386__))
+// On 32-bit Windows too: the kernel's entry points realign the stack.
+#if LUNORA_X86_VECTOR
 #define LUNORA_AVX2_PATH 1
 #else
 #define LUNORA_AVX2_PATH 0

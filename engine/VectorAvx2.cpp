@@ -18,6 +18,14 @@
 
 #include "VectorKernel.h"
 
+// On 32-bit x86 a caller may come with a stack aligned to 4 bytes only
+// (32-bit Windows keeps no more); spills of 32-byte vectors need 32.
+#if defined(__i386__)
+#define LUNORA_REALIGN __attribute__((force_align_arg_pointer))
+#else
+#define LUNORA_REALIGN
+#endif
+
 namespace {
 
 vector_kernel::Broadcasts broadcast = vector_kernel::MakeBroadcasts();
@@ -158,24 +166,25 @@ struct Avx2 {
 
 }  // namespace
 
-void VectorRunAvx2(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
+LUNORA_REALIGN void VectorRunAvx2(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
     vector_kernel::RunFor<Avx2>(t, cursor, end);
 }
 
-__attribute__((no_sanitize_address)) size_t TextLengthAvx2(const char16_t* text) {
+LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t TextLengthAvx2(const char16_t* text) {
     return vector_kernel::TextLength<Avx2>(text);
 }
 
-__attribute__((no_sanitize_address)) size_t FirstInRangesAvx2(const char16_t* text, const char16_t* lo,
-                                                              const char16_t* hi) {
+LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t FirstInRangesAvx2(const char16_t* text,
+                                                                             const char16_t* lo,
+                                                                             const char16_t* hi) {
     return vector_kernel::FirstInRanges<Avx2>(text, lo, hi);
 }
 
-char16_t* CopyUnitsAvx2(const char16_t* first, const char16_t* last, char16_t* out) {
+LUNORA_REALIGN char16_t* CopyUnitsAvx2(const char16_t* first, const char16_t* last, char16_t* out) {
     return vector_kernel::CopyUnits<Avx2>(first, last, out);
 }
 
-size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want) {
+LUNORA_REALIGN size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want) {
     const __m256i m = _mm256_set1_epi16(static_cast<short>(mask));
     const __m256i w = _mm256_set1_epi16(static_cast<short>(want));
     size_t i = 0;

@@ -85,6 +85,12 @@ public:
         if (data_) GlobalUnlock(handle_);
         data_ = nullptr;
     }
+    // Unlocked, to the size of what it holds: the clipboard copies a whole
+    // object, room for the longest result included. Kept as it is when the
+    // system cannot resize it.
+    void Shrink(SIZE_T bytes) {
+        if (HGLOBAL smaller = GlobalReAlloc(handle_, bytes, GMEM_MOVEABLE)) handle_ = smaller;
+    }
     // True when the clipboard took the object: it is the clipboard's from then on.
     bool GiveTo(UINT format) {
         if (!SetClipboardData(format, handle_)) return false;
@@ -167,6 +173,8 @@ void RunUnicode(const Command& command, HWND owner, TextConverter& converter, co
     wide.Unlock();
     bytes.Unlock();
     original.Unlock();
+    wide.Shrink((length + 1) * sizeof(char16_t));
+    if (bytesToo) bytes.Shrink(length + 1);
 
     EmptyClipboard();
     // The 8-bit text is offered only when the UTF-16 text was refused.
@@ -205,6 +213,7 @@ void RunBytes(const Command& command, HWND owner, TextConverter& converter, cons
     wide.Unlock();
     bytes.Unlock();
     original.Unlock();
+    bytes.Shrink(length + 1);
 
     EmptyClipboard();
     // The wide buffer is never offered here: the text came as 8-bit text.

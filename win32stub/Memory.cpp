@@ -2,7 +2,10 @@
 // which run the conversion commands against it: sizes, lock counts,
 // ownership and a guard after each object, so that a use after the clipboard
 // closed, a double free or a write past the end is reported, and the nth
-// GlobalAlloc or GlobalLock can be made to fail. Also the one state's reset.
+// GlobalAlloc or GlobalLock can be made to fail. A movable object moves each
+// time its last lock ends, as Windows may move it then: a pointer kept past
+// GlobalUnlock reads junk. Also the one state's reset.
+#include <algorithm>
 #include <cstring>
 
 #include "StubState.h"
@@ -37,6 +40,18 @@ Object* Use(const char* function, HGLOBAL h) {
         return nullptr;
     }
     return &o;
+}
+
+// The object's bytes (and slack) to a new place; the old one is filled
+// with junk.
+void Move(Object& o) {
+    if (!o.storage || !(o.flags & GMEM_MOVEABLE)) return;
+    std::unique_ptr<unsigned char[]> fresh(new unsigned char[o.size + kSlack]);
+    std::memcpy(fresh.get(), o.bytes, o.size + kSlack);
+    std::memset(o.bytes, kMovedByte, o.size + kSlack);
+    S().moved.push_back(std::move(o.storage));
+    o.storage = std::move(fresh);
+    o.bytes = o.storage.get();
 }
 
 }  // namespace
@@ -146,12 +161,35 @@ BOOL GlobalUnlock(HGLOBAL memory) {
         return FALSE;
     }
     --o->locks;
-    return o->locks > 0 ? TRUE : FALSE;
+    if (o->locks > 0) return TRUE;
+    Move(*o);
+    return FALSE;
 }
 
 SIZE_T GlobalSize(HGLOBAL memory) {
     Object* o = Use("GlobalSize", memory);
     return o ? o->size : 0;
+}
+
+// Only what the commands do: resize an unlocked object of theirs, keeping
+// its handle; its bytes move, as Windows may move them.
+HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
+    Object* o = Use("GlobalReAlloc", memory);
+    if (!o) return nullptr;
+    if (o->locks > 0) Violation("GlobalReAlloc on a locked object");
+    if (o->clipboard) Violation("GlobalReAlloc on an object the clipboard owns");
+    if (!(flags & GMEM_MOVEABLE) || !o->storage || bytes > stub::kMaxObject) return nullptr;
+    CheckSlack(*o);
+    std::unique_ptr<unsigned char[]> fresh(new unsigned char[bytes + kSlack]);
+    std::memcpy(fresh.get(), o->bytes, std::min(bytes, o->size));
+    if (bytes > o->size) std::memset(fresh.get() + o->size, kUndefinedByte, bytes - o->size);
+    std::memset(fresh.get() + bytes, kSlackByte, kSlack);
+    std::memset(o->bytes, kMovedByte, o->size + kSlack);
+    S().moved.push_back(std::move(o->storage));
+    o->storage = std::move(fresh);
+    o->bytes = o->storage.get();
+    o->size = bytes;
+    return memory;
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {

@@ -18,6 +18,7 @@ namespace stub::detail {
 inline constexpr size_t kSlack = 16;
 inline constexpr unsigned char kSlackByte = 0xA5;
 inline constexpr unsigned char kUndefinedByte = 0xCD;  // GlobalAlloc's contents
+inline constexpr unsigned char kMovedByte = 0xDD;      // where a moved object was
 
 struct Object {
     std::unique_ptr<unsigned char[]> storage;  // null for a caller's memory
@@ -35,6 +36,9 @@ struct State {
 
     // Memory: handle value -> object. Handles are never reused before Reset.
     std::map<uintptr_t, Object> objects;
+    // Where movable objects were before they moved, kept (filled with
+    // kMovedByte) until Reset, so a stale pointer reads junk, not freed memory.
+    std::vector<std::unique_ptr<unsigned char[]>> moved;
     uintptr_t nextObject = 0x10000;
     int allocCalls = 0;
     int failAllocAt = 0;

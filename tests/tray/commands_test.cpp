@@ -179,14 +179,15 @@ TEST_P(Reading, TheTextEndsAtItsNulOrItsObject) {
     const ReadCase& c = GetParam();
     stub::PutClipboardData(c.format, c.bytes);
     Run(ID_CYR2TRA);
-    // The converted text and its NUL begin the object put back.
+    // The object put back is the converted text and its NUL, no more: the
+    // clipboard copies every byte of it.
     const std::u16string want = Reference(ID_CYR2TRA, c.text);
     const std::string object = stub::ClipboardBytes(c.format);
     if (c.format == CF_UNICODETEXT) {
         EXPECT_EQ(Utf16Text(object), want);
-        EXPECT_EQ(object.substr(0, want.size() * 2 + 2), Utf16Bytes(want) + std::string(2, '\0'));
+        EXPECT_EQ(object, Utf16Bytes(want) + std::string(2, '\0'));
     } else {
-        EXPECT_EQ(object.substr(0, want.size() + 1), To1251(want) + '\0');
+        EXPECT_EQ(object, To1251(want) + '\0');
     }
     EXPECT_EQ(Tip(), CommandFor(ID_CYR2TRA).done);
 }

@@ -203,6 +203,27 @@ TEST_F(ClipboardTest, MisusedMemoryIsReported) {
     stub::Reset();
 }
 
+// Windows may move a movable object once it is unlocked: the commands'
+// tests trust that a read after GlobalUnlock sees junk here, not the text.
+TEST_F(ClipboardTest, AMovableObjectMovesWhenItsLastLockEnds) {
+    stub::PutUnicodeText(u"мова");
+    ASSERT_TRUE(OpenClipboard(kWindow));
+    HANDLE h = GetClipboardData(CF_UNICODETEXT);
+    const auto* first = static_cast<const char16_t*>(GlobalLock(h));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::u16string(first), u"мова");
+    EXPECT_EQ(GlobalLock(h), first) << "a second lock while locked: the same place";
+    GlobalUnlock(h);
+    EXPECT_EQ(first[0], u'м') << "still locked once";
+    GlobalUnlock(h);
+    EXPECT_NE(first[0], u'м') << "read after the last unlock";
+    const auto* second = static_cast<const char16_t*>(GlobalLock(h));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(std::u16string(second), u"мова") << "the text moved with it";
+    GlobalUnlock(h);
+    CloseClipboard();
+}
+
 TEST_F(ClipboardTest, AllocationFailsWhenToldAndForHugeSizes) {
     stub::FailGlobalAlloc(2);
     HGLOBAL first = GlobalAlloc(GMEM_MOVEABLE, 8);

@@ -9,14 +9,13 @@ Uses a prefix of its own, removed at the end.
     check_cli_wine.py --wine WINE --wineserver WINESERVER LUNORA_EXE
 """
 
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-from winchecks import SKIP, Failures
+from winchecks import Failures, skip_without_wine, wine_arguments, wine_env
 
 MIB = 1 << 20  # the pieces the program hands to the code-page functions
 
@@ -55,25 +54,9 @@ INVALID = [
 ]
 
 
-def wine_env(prefix, scratch):
-    # TMPDIR too: the server puts its socket folder there.
-    env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=", TMPDIR=scratch)
-    env.pop("DISPLAY", None)  # a console program needs no display; keep off the user's
-    return env
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", required=True)
-    parser.add_argument("--wineserver", required=True)
-    parser.add_argument("exe")
-    args = parser.parse_args()
-    if not os.path.isfile(args.wine) or not os.path.isfile(args.wineserver):
-        if os.environ.get("CI") == "true":
-            sys.exit("FAIL: wine not found, and CI needs this check (Debian packages wine, wine32:i386)")
-        print("SKIP: wine not found (Debian packages wine, wine32:i386); lunora.exe was not run")
-        sys.exit(SKIP)
+    args = wine_arguments()
+    skip_without_wine(args.wine, args.wineserver, "lunora.exe")
 
     f = Failures("lunora.exe under Wine")
     scratch = tempfile.mkdtemp(prefix="lunora-cli-wine-")

@@ -1,6 +1,8 @@
 """What the checks on the Windows programs share: failing with a reason,
 running a host tool, and reading a PE file's header."""
 
+import argparse
+import os
 import struct
 import subprocess
 import sys
@@ -31,6 +33,34 @@ class Failures:
         if self.messages:
             sys.exit(1)
         print(f"ok {self.what}")
+
+
+def wine_env(prefix, scratch):
+    """The environment for a Wine prefix of our own, with no display."""
+    # TMPDIR too: the server puts its socket folder there.
+    env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", TMPDIR=scratch)
+    env.pop("DISPLAY", None)  # a console program needs no display; keep off the user's
+    return env
+
+
+def wine_arguments():
+    """--wine WINE --wineserver WINESERVER EXE, parsed."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--wineserver", required=True)
+    parser.add_argument("exe")
+    return parser.parse_args()
+
+
+def skip_without_wine(wine, wineserver, what):
+    """Skips (or, in CI, fails) when Wine is not installed."""
+    if os.path.isfile(wine) and os.path.isfile(wineserver):
+        return
+    if os.environ.get("CI") == "true":
+        sys.exit("FAIL: wine not found, and CI needs this check (Debian packages wine, wine32:i386)")
+    print(f"SKIP: wine not found (Debian packages wine, wine32:i386); {what} was not run")
+    sys.exit(SKIP)
 
 
 def need_tool(path, name, package):

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -19,6 +20,8 @@
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "resource.h"
 
 namespace {
 
@@ -54,7 +57,12 @@ int Usage() {
         "  tray N MS                 until the notification area shows N icons: x y w h each\n"
         "  tips                      each icon's tooltip text, left to right: x text\n"
         "  forget-icons ID           remove icon ID of every copy, as a restarting shell does\n"
-        "  taskbar-created MS        announce TaskbarCreated to every copy, then sync\n",
+        "  taskbar-created MS        announce TaskbarCreated to every copy, then sync\n"
+        "  wait-text TEXT MS [--gone] a visible window or control with TEXT (UTF-8)\n"
+        "  get-set                   time taking the UTF-16 text and putting it back\n"
+        "  exit MS                   the Exit command to every copy, then until none runs\n"
+        "  shortcut LNK              a shortcut's target, arguments and icon, a line each\n"
+        "  stubborn MS RELEASE       a window of the program's class that ignores Exit, until RELEASE exists\n",
         stderr);
     return 2;
 }
@@ -515,6 +523,139 @@ int TaskbarCreated(DWORD ms) {
     return Settle(ms) ? 0 : Fail("the program did not answer in time");
 }
 
+// The least a hot key's command must do, timed: take the UTF-16 text, put
+// the same text back. The yardstick for the program's own time.
+int GetSet() {
+    HWND owner = OwnWindow();
+    if (!owner) return Fail("CreateWindowEx");
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&t0);
+    if (!OpenClipboardBounded(owner)) return Fail("OpenClipboard");
+    int rc = 0;
+    HANDLE h = GetClipboardData(CF_UNICODETEXT);
+    const auto* text = h ? static_cast<const wchar_t*>(GlobalLock(h)) : nullptr;
+    if (!text) {
+        rc = Fail("no UTF-16 text on the clipboard");
+    } else {
+        const size_t n = wcsnlen(text, GlobalSize(h) / sizeof(wchar_t));
+        HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * sizeof(wchar_t));
+        auto* to = copy ? static_cast<wchar_t*>(GlobalLock(copy)) : nullptr;
+        if (!to) {
+            rc = Fail("GlobalAlloc");
+        } else {
+            std::memcpy(to, text, n * sizeof(wchar_t));
+            to[n] = L'\0';
+            GlobalUnlock(copy);
+        }
+        GlobalUnlock(h);
+        if (rc == 0 && (!EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, copy))) rc = Fail("SetClipboardData");
+    }
+    CloseClipboard();
+    QueryPerformanceCounter(&t1);
+    DestroyWindow(owner);
+    if (rc == 0)
+        std::printf("ms %.1f\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                                     static_cast<double>(freq.QuadPart));
+    return rc;
+}
+
+// Every copy's Exit command, as its menu sends it; then until none is left.
+int Exit(DWORD ms) {
+    for (HWND w : ProgramWindows())
+        if (!PostMessageW(w, WM_COMMAND, ID_EXIT, 0)) return Fail("PostMessage(WM_COMMAND)");
+    return WaitFor(ms, [] { return ProgramWindows().empty(); }) ? 0 : Fail("a copy is still running");
+}
+
+// A visible window or control, of any program, whose text is `text`.
+struct TextSearch {
+    const std::wstring* text;
+    bool found;
+};
+
+BOOL CALLBACK MatchText(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<TextSearch*>(p);
+    wchar_t buf[512];
+    const int n = GetWindowTextW(w, buf, 512);
+    if (IsWindowVisible(w) && s->text->compare(0, std::wstring::npos, buf, n) == 0) s->found = true;
+    return !s->found;
+}
+
+BOOL CALLBACK MatchTextWithin(HWND w, LPARAM p) {
+    EnumChildWindows(w, MatchText, p);
+    return !reinterpret_cast<TextSearch*>(p)->found;
+}
+
+bool ShowsText(const std::wstring& text) {
+    TextSearch search{&text, false};
+    EnumWindows(MatchTextWithin, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The text comes from the wide command line: the 8-bit argv has it in the
+// ANSI code page, which cannot hold Cyrillic here.
+int WaitText(DWORD ms, bool gone) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc < 3) return Fail("CommandLineToArgvW");
+    const std::wstring text = argv[2];
+    LocalFree(argv);
+    if (WaitFor(ms, [&] { return ShowsText(text) != gone; })) return 0;
+    std::fprintf(stderr, "driver: '%s' is %s after %lu ms\n", ToUtf8(text.c_str(), static_cast<int>(text.size())).c_str(),
+                 gone ? "still shown" : "not shown", ms);
+    return 1;
+}
+
+// What the shell reads from a .lnk file, through its own interface.
+int Shortcut(const char* path) {
+    if (FAILED(CoInitialize(nullptr))) return Fail("CoInitialize");
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    int rc = 0;
+    wchar_t target[MAX_PATH] = L"", args[1024] = L"", icon[MAX_PATH] = L"";
+    int iconIndex = 0;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link)))) {
+        rc = Fail("CoCreateInstance(ShellLink)");
+    } else if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) ||
+               FAILED(file->Load(Widen(path).c_str(), STGM_READ))) {
+        rc = Fail("cannot load the shortcut");
+    } else {
+        link->GetPath(target, MAX_PATH, nullptr, 0);
+        link->GetArguments(args, 1024);
+        link->GetIconLocation(icon, MAX_PATH, &iconIndex);
+        std::printf("target %s\nargs %s\nicon %s,%d\n", ToUtf8(target, lstrlenW(target)).c_str(),
+                    ToUtf8(args, lstrlenW(args)).c_str(), ToUtf8(icon, lstrlenW(icon)).c_str(), iconIndex);
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    CoUninitialize();
+    return rc;
+}
+
+// A hung copy, as far as a setup program can tell: the class is Lunora's,
+// but the Exit command does nothing.
+LRESULT CALLBACK StubbornProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COMMAND) return 0;
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+int Stubborn(DWORD ms, const char* release) {
+    WNDCLASSW c{};
+    c.lpfnWndProc = StubbornProc;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.lpszClassName = kTrayClass;
+    if (!RegisterClassW(&c)) return Fail("RegisterClass");
+    HWND w = CreateWindowExW(0, kTrayClass, nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                             c.hInstance, nullptr);
+    if (!w) return Fail("CreateWindowEx");
+    std::printf("up\n");
+    std::fflush(stdout);
+    const bool released = WaitFor(ms, [&] { return GetFileAttributesA(release) != INVALID_FILE_ATTRIBUTES; });
+    DestroyWindow(w);
+    return released ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -545,5 +686,11 @@ int main(int argc, char** argv) {
     if (cmd == "tips" && n == 0) return Tips();
     if (cmd == "forget-icons" && n == 1) return ForgetIcons(a[0]);
     if (cmd == "taskbar-created" && n == 1) return TaskbarCreated(ms(0));
+    if (cmd == "wait-text" && (n == 2 || (n == 3 && std::strcmp(a[2], "--gone") == 0)))
+        return WaitText(ms(1), n == 3);
+    if (cmd == "get-set" && n == 0) return GetSet();
+    if (cmd == "exit" && n == 1) return Exit(ms(0));
+    if (cmd == "shortcut" && n == 1) return Shortcut(a[0]);
+    if (cmd == "stubborn" && n == 2) return Stubborn(ms(0), a[1]);
     return Usage();
 }
