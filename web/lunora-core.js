@@ -26,6 +26,27 @@ const LunoraCore = (() => {
     return code;
   }
 
+  const OPTIONS = ['standard', 'softness', 'classical'];
+
+  // Options are true, false or absent: a string such as 'no' would read as
+  // true, a 0 as false but not as `false`. A name not known is a misspelling.
+  function checkOptions(options) {
+    if (options === undefined) return;
+    if (options === null || typeof options !== 'object') {
+      throw new TypeError(`lunora: the options must be an object; got ${options === null ? 'null' : typeof options}`);
+    }
+    for (const key of Object.keys(options)) {
+      if (!OPTIONS.includes(key)) {
+        throw new TypeError(`lunora: unknown option ${JSON.stringify(key)}; expected ${OPTIONS.join(', ')}`);
+      }
+      const value = options[key];
+      if (value !== undefined && typeof value !== 'boolean') {
+        throw new TypeError(`lunora: option ${JSON.stringify(key)} must be true, false or absent; got ${
+          typeof value === 'string' ? JSON.stringify(value) : String(value)}`);
+      }
+    }
+  }
+
   function ruleBits(options) {
     const o = options || {};
     return (o.standard ? STANDARD : 0) | (o.softness === false ? 0 : SOFTNESS) | (o.classical ? CLASSICAL : 0);
@@ -97,6 +118,7 @@ const LunoraCore = (() => {
     function convert(text, conversion, options) {
       if (typeof text !== 'string') throw new TypeError('lunora: the text must be a string');
       const code = conversionCode(conversion);
+      checkOptions(options);
       const rules = ruleBits(options);
       const n = text.length;
       let result;
@@ -139,5 +161,5 @@ const LunoraCore = (() => {
     return lf < 0 ? text.length : lf + 1;
   }
 
-  return { connect, conversionCode, pieceEnd, conversions: Object.keys(CONVERSIONS) };
+  return { connect, conversionCode, checkOptions, pieceEnd, conversions: Object.keys(CONVERSIONS) };
 })();

@@ -25,7 +25,7 @@ export function nativeConvert(path, conversion, flags) {
 
 // The npm module as the wasm build wrote it.
 export async function loadModule() {
-  const file = join(wasmBuild, 'web', 'npm', 'lunora.js');
+  const file = join(wasmBuild, 'web', 'npm', 'lunora-node.js');
   if (!existsSync(file)) throw new Error(`${file} is missing: cmake --preset wasm && cmake --build --preset wasm`);
   const lunora = await import(pathToFileURL(file));
   await lunora.init();
