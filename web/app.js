@@ -300,13 +300,14 @@
     $('file').value = '';  // the same file may be opened again
   }
 
-  // The engine: lunora.wasm beside the page, or its copy inside a script
-  // where the page is a file (neither fetch nor XHR may read a file there).
+  // The engine: lunora-simd.wasm (where the browser has WebAssembly SIMD) or
+  // lunora.wasm beside the page, or its copy inside a script where the page
+  // is a file (neither fetch nor XHR may read a file there).
   async function loadEngine() {
     let module = null;
     if (location.protocol !== 'file:') {
       try {
-        const response = await fetch('lunora.wasm');
+        const response = await fetch(LunoraCore.simd ? 'lunora-simd.wasm' : 'lunora.wasm');
         if (response.ok) module = await WebAssembly.compile(await response.arrayBuffer());
       } catch (e) { /* fall back to the embedded copy */ }
     }
@@ -318,7 +319,7 @@
         script.onerror = reject;
         document.head.append(script);
       });
-      const binary = atob(self.LUNORA_WASM_BASE64);
+      const binary = atob(LunoraCore.simd ? self.LUNORA_WASM_SIMD_BASE64 : self.LUNORA_WASM_BASE64);
       const bytes = new Uint8Array(binary.length);
       for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
       module = await WebAssembly.compile(bytes);

@@ -111,6 +111,18 @@ const LunoraCore = (() => {
     return parts.join('');
   }
 
+  // Whether the runtime has WebAssembly SIMD, for lunora-simd.wasm: a
+  // module of one function with a 128-bit constant validates only there.
+  const simd = (() => {
+    try {
+      return WebAssembly.validate(new Uint8Array([
+        0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1, 20, 0,
+        253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]));
+    } catch (e) {
+      return false;
+    }
+  })();
+
   // An engine over a compiled WebAssembly.Module of lunora.wasm.
   function connect(module) {
     let wasm = instantiate(module);
@@ -161,5 +173,5 @@ const LunoraCore = (() => {
     return lf < 0 ? text.length : lf + 1;
   }
 
-  return { connect, conversionCode, checkOptions, pieceEnd, conversions: Object.keys(CONVERSIONS) };
+  return { connect, conversionCode, checkOptions, pieceEnd, simd, conversions: Object.keys(CONVERSIONS) };
 })();

@@ -1,4 +1,5 @@
-// The web build's benchmark: the WebAssembly engine against the same code
+// The web build's benchmark: the WebAssembly engine, both builds (scalar
+// rules, and the vector kernel on WebAssembly SIMD), against the same code
 // built natively, on 1 MiB of the corpus in one run; then a 1 MB paste in
 // the page, from the paste to the result on screen.
 //   node tests/web/bench.mjs     (after cmake --build --preset wasm; npm ci here)
@@ -11,7 +12,8 @@ import { loadModule, makeCorpus, root, tempDir } from './support.mjs';
 
 const REPEAT = 21;
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
-const lunora = await loadModule();
+const lunora = await loadModule('scalar');
+const simd = await loadModule('simd');
 const tmp = tempDir('lunora-bench-');
 
 try {
@@ -37,27 +39,37 @@ try {
     { name: 'Cyr2Tra', conversion: 'cyr2tra', code: 2, rules: 2, text: cyr },
     { name: 'Lat2Tra', conversion: 'lat2tra', code: 3, rules: 2, text: lat },
     { name: 'Cyr2Lat standard', conversion: 'cyr2lat', code: 0, rules: 3, options: { standard: true }, text: cyr },
+    { name: 'Cyr2Lat standard, no softness', conversion: 'cyr2lat', code: 0, rules: 1, options: { standard: true, softness: false }, text: cyr },
     { name: 'Lat2Cyr standard', conversion: 'lat2cyr', code: 1, rules: 3, options: { standard: true }, text: latStandard },
+    { name: 'Lat2Cyr standard, classical', conversion: 'lat2cyr', code: 1, rules: 7, options: { standard: true, classical: true }, text: latStandard },
+    { name: 'Lat2Tra standard', conversion: 'lat2tra', code: 3, rules: 3, options: { standard: true }, text: latStandard },
+    { name: 'Lat2Tra standard, classical', conversion: 'lat2tra', code: 3, rules: 7, options: { standard: true, classical: true }, text: latStandard },
   ];
   console.log(`1 MiB of the corpus (${size} UTF-16 units), median of ${REPEAT}; wasm: convert() with its copies in and out`);
-  console.log('| Conversion | wasm (ms) | native (ms) | wasm / native |\n|---|---|---|---|');
+  console.log('| Conversion | wasm scalar (ms) | wasm SIMD (ms) | native (ms) | scalar / native | SIMD / native |\n|---|---|---|---|---|---|');
   for (const c of cases) {
     const file = join(tmp.dir, `${c.conversion}.utf16`);
     writeFileSync(file, Buffer.from(c.text, 'utf16le'));
     // Measured alternately, so that a busy moment of the machine hits both.
     const wasm = [];
+    const vector = [];
     const native = [];
-    for (let i = 0; i < 3; i++) {
+    const time = (module, into) => {
       for (let k = 0; k < REPEAT; k++) {
         const start = performance.now();
-        lunora.convert(c.text, c.conversion, c.options);
-        wasm.push(performance.now() - start);
+        module.convert(c.text, c.conversion, c.options);
+        into.push(performance.now() - start);
       }
+    };
+    for (let i = 0; i < 3; i++) {
+      time(lunora, wasm);
+      time(simd, vector);
       native.push(Number(execFileSync(exe, [file, String(c.code), String(c.rules), String(REPEAT)], { encoding: 'utf8' })));
     }
     const w = median(wasm);
+    const v = median(vector);
     const n = median(native);
-    console.log(`| ${c.name} | ${w.toFixed(2)} | ${n.toFixed(2)} | ${(w / n).toFixed(2)}× |`);
+    console.log(`| ${c.name} | ${w.toFixed(2)} | ${v.toFixed(2)} | ${n.toFixed(2)} | ${(w / n).toFixed(2)}× | ${(v / n).toFixed(2)}× |`);
   }
 
   // The page: a 1 MB paste, Ctrl+V as a user does.

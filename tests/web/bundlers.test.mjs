@@ -133,7 +133,9 @@ describe('the package with bundlers, in a browser and in Node', { timeout: 30000
     });
     const got = await resultOf(dir);
     assert.equal(got.result, want);
-    assert.ok(got.served.includes('/node_modules/lunora/lunora.wasm'), 'lunora.wasm fetched beside the module');
+    // Chromium has WebAssembly SIMD: the vector kernel's build, not the scalar one.
+    assert.ok(got.served.includes('/node_modules/lunora/lunora-simd.wasm'), 'lunora-simd.wasm fetched beside the module');
+    assert.ok(!got.served.includes('/node_modules/lunora/lunora.wasm'), 'the scalar lunora.wasm fetched too');
   });
 
   test('the default entry in a bundle without import.meta says what to do', async () => {

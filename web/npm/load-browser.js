@@ -1,14 +1,16 @@
-// The loader of the default entry (browsers and bundlers): lunora.wasm is
-// fetched from beside the module, written as bundlers find assets.
+// The loader of the default entry (browsers and bundlers): the engine is
+// fetched from beside the module.
 
 function baseUrl() {
   return import.meta.url;
 }
 
+// Each URL written out whole, as bundlers find assets: lunora-simd.wasm
+// where the runtime has WebAssembly SIMD, else the scalar lunora.wasm.
 function loadDefault() {
   let url;
   try {
-    url = new URL('./lunora.wasm', import.meta.url);
+    url = LunoraCore.simd ? new URL('./lunora-simd.wasm', import.meta.url) : new URL('./lunora.wasm', import.meta.url);
   } catch (e) {
     // A bundle without import.meta (an IIFE, a CommonJS file) cannot say
     // where the file is.

@@ -7,7 +7,7 @@ function baseUrl() {
 }
 
 function loadDefault() {
-  return loadUrl(new URL('./lunora.wasm', import.meta.url));
+  return loadUrl(new URL(LunoraCore.simd ? './lunora-simd.wasm' : './lunora.wasm', import.meta.url));
 }
 
 async function loadUrl(url) {
