@@ -41,8 +41,9 @@ struct Wasm {
     static V AddSat8(V a, V b) { return wasm_u8x16_add_sat(a, b); }
     static V Xor(V a, V b) { return wasm_v128_xor(a, b); }
     // The kernel's masks may set only a byte's top bit (SSE's blend reads no
-    // more); bitselect takes every bit, so the top one is spread first.
-    static V Blend8(V a, V b, V mask) { return wasm_v128_bitselect(b, a, wasm_i8x16_shr(mask, 7)); }
+    // more); bitselect takes every bit, so the top one is spread first (by
+    // a signed compare: x86 has no byte shift).
+    static V Blend8(V a, V b, V mask) { return wasm_v128_bitselect(b, a, wasm_i8x16_lt(mask, Zero())); }
     // SSE's byte shuffle zeroes a lane whose index has its top bit and
     // otherwise reads the index's low four bits; swizzle zeroes every index
     // past 15. Keeping bits 7 and 0-3 gives the same answer for both.
