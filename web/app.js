@@ -18,6 +18,13 @@
   // Past this, the progress bar shows.
   const LARGE = 1 << 19;
   const REVERSE = { cyr2lat: 'lat2cyr', lat2cyr: 'cyr2lat' };
+  // Each pane's language by the script it holds; an ASCII transliteration
+  // reads as English does.
+  const SCRIPTS = {
+    cyr2lat: ['be-Cyrl', 'be-Latn'], lat2cyr: ['be-Latn', 'be-Cyrl'],
+    cyr2tra: ['be-Cyrl', 'en'], lat2tra: ['be-Latn', 'en'],
+  };
+  const phone = matchMedia('(max-width: 44rem)');
 
   let engine = null;
   let lang = 'en';
@@ -55,7 +62,15 @@
     $('softness-option').hidden = !(options.standard && conversion === 'cyr2lat');
     $('classical-option').hidden = !(options.standard && conversion !== 'cyr2lat');
     swap.title = REVERSE[conversion] ? '' : strings.swapNone;
+    [$('input').lang, $('output').lang] = SCRIPTS[conversion];
+    const checked = (name) => document.querySelector(`input[name=${name}]:checked`).nextElementSibling.textContent;
+    $('fold-choice').textContent = hasRules ? `${checked('conversion')}, ${checked('rules')}` : checked('conversion');
     showActions();
+  }
+
+  // The options open beside wide panes, folded at phone width.
+  function fitFold() {
+    $('fold').open = !phone.matches;
   }
 
   // Swap, Copy and Save act on a current result only.
@@ -143,7 +158,16 @@
     const n = countCharacters(text);
     const forms = strings.characters;
     const form = new Intl.PluralRules(lang === 'en' ? 'en' : 'be').select(n);
-    counter.textContent = format(forms[form] || forms.other, { n: n.toLocaleString(lang) });
+    counter.textContent = format(forms[form] || forms.other, { n: formatCount(n) });
+  }
+
+  // Belarusian groups digits with a (no-break) space; a browser without a
+  // `be` number format would group them the English way.
+  const hasBelarusianNumbers = Intl.NumberFormat.supportedLocalesOf(['be']).length > 0;
+  function formatCount(n) {
+    if (lang === 'en') return n.toLocaleString('en');
+    if (hasBelarusianNumbers) return n.toLocaleString('be');
+    return String(n).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
   }
 
   function say(message, kind = '') {
@@ -288,16 +312,45 @@
     refresh();
   }
 
-  async function openFile() {
-    const file = $('file').files[0];
-    if (!file) return;
+  async function open(file) {
     try {
       lastFile = { bytes: new Uint8Array(await file.arrayBuffer()), name: file.name };
       readFile(lastFile);
     } catch (e) {
       say(format(strings.openFailed, { name: file.name }), 'error');
     }
+  }
+
+  async function openFile() {
+    const file = $('file').files[0];
+    if (!file) return;
+    await open(file);
     $('file').value = '';  // the same file may be opened again
+  }
+
+  // A file dropped on the panes opens as if chosen: a text file only, so
+  // that a picture dropped by mistake does not replace the text.
+  const carriesFiles = (e) => e.dataTransfer && [...e.dataTransfer.types].includes('Files');
+  function dragOver(e) {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+    document.querySelector('main').classList.add('dropping');
+  }
+  function dragEnd() {
+    document.querySelector('main').classList.remove('dropping');
+  }
+  function drop(e) {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    dragEnd();
+    const file = e.dataTransfer.files[0];
+    if (!file) return;
+    if (/\.txt$/i.test(file.name) || file.type.startsWith('text/plain')) {
+      open(file);
+    } else {
+      say(format(strings.notText, { name: file.name }), 'error');
+    }
   }
 
   // The engine: lunora-simd.wasm (where the browser has WebAssembly SIMD) or
@@ -351,6 +404,12 @@
     $('copy').addEventListener('click', copyResult);
     $('save').addEventListener('click', saveResult);
     $('file').addEventListener('change', openFile);
+    const main = document.querySelector('main');
+    main.addEventListener('dragover', dragOver);
+    main.addEventListener('dragleave', (e) => { if (!main.contains(e.relatedTarget)) dragEnd(); });
+    main.addEventListener('drop', drop);
+    fitFold();
+    phone.addEventListener('change', fitFold);
     // A new choice reads the last file again, unless its text has been edited since.
     $('encoding').addEventListener('change', () => {
       if (lastFile && input.value === lastFile.shown) readFile(lastFile);
