@@ -28,8 +28,9 @@ type WasmModule = typeof globalThis extends { WebAssembly: { Module: infer C } }
 export type WasmSource = string | WebUrl | ArrayBuffer | ArrayBufferView | FetchResponse | WasmModule;
 
 /**
- * Loads the engine: by default lunora.wasm beside the module (lunora/embedded:
- * the copy inside it), else `source`. Rejects with a TypeError for anything
+ * Loads the engine: by default lunora-simd.wasm where the runtime has
+ * WebAssembly SIMD, else lunora.wasm, beside the module (lunora/embedded:
+ * the copies inside it); else `source`. Rejects with a TypeError for anything
  * else (null, a number, a plain object).
  */
 export function init(source?: WasmSource): Promise<void>;
