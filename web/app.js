@@ -133,8 +133,8 @@
     for (const el of document.querySelectorAll('[data-t-placeholder]')) el.setAttribute('aria-placeholder', strings[el.dataset.tPlaceholder]);
     for (const el of document.querySelectorAll('[data-t-aria]')) el.setAttribute('aria-label', strings[el.dataset.tAria]);
     showOptions();
-    showCount(input.value, $('input-count'));
-    showCount(result, $('output-count'));
+    showCount(counts.input, $('input-count'));
+    showCount(counts.output, $('output-count'));
   }
 
   function format(template, values) {
@@ -154,8 +154,7 @@
     return n;
   }
 
-  function showCount(text, counter) {
-    const n = countCharacters(text);
+  function showCount(n, counter) {
     const forms = strings.characters;
     const form = new Intl.PluralRules(lang === 'en' ? 'en' : 'be').select(n);
     counter.textContent = format(forms[form] || forms.other, { n: formatCount(n) });
@@ -177,10 +176,14 @@
 
   // Conversion.
 
-  function setOutput(text) {
+  // Characters shown in each pane, kept with the pieces on a large text.
+  const counts = { input: 0, output: 0 };
+
+  function setOutput(text, n = countCharacters(text)) {
     output.value = text;
     result = text;
-    showCount(result, $('output-count'));
+    counts.output = n;
+    showCount(n, $('output-count'));
   }
 
   // Select all, within the result only.
@@ -203,6 +206,38 @@
       channel.port2.postMessage(null);
     });
 
+  // The text last converted, in the engine's pieces with their results, and
+  // the choice they were converted by.
+  let converted = { key: '', pieces: [] };
+
+  // Of the last text's pieces, how many `text` still starts (head) and ends
+  // (tail) with, and the span between them [from, to) that must convert
+  // again. A piece ends at a line feed, past which no rule looks, so a
+  // kept piece converts as it did; a kept piece at the end needs a line
+  // feed before it too.
+  function unchanged(old, text) {
+    let head = 0;
+    let from = 0;
+    while (head < old.length) {
+      const t = old[head].text;
+      const last = head === old.length - 1;
+      if (!text.startsWith(t, from) || (!t.endsWith('\n') && from + t.length !== text.length)) break;
+      from += t.length;
+      head++;
+      if (last) break;
+    }
+    let tail = 0;
+    let to = text.length;
+    while (head + tail < old.length) {
+      const t = old[old.length - 1 - tail].text;
+      const start = to - t.length;
+      if (start < from || !text.endsWith(t, to) || (start > 0 && text.charCodeAt(start - 1) !== 10)) break;
+      to = start;
+      tail++;
+    }
+    return { head, tail, from, to };
+  }
+
   // Converts the input; a newer call abandons an older one between slices.
   async function refresh() {
     const id = ++job;
@@ -210,32 +245,55 @@
     showActions();
     const text = input.value;
     input.toggleAttribute('data-empty', text === '');
-    showCount(text, $('input-count'));
-    if (!engine) return;
+    if (!engine) {
+      counts.input = countCharacters(text);
+      showCount(counts.input, $('input-count'));
+      return;
+    }
     const { conversion, options } = choice();
     progress.hidden = text.length <= LARGE;
     try {
-      const parts = [];
-      let pos = 0;
+      const key = JSON.stringify([conversion, options]);
+      const old = converted.key === key ? converted.pieces : [];
+      const { head, tail, from, to } = unchanged(old, text);
+      const middle = [];
+      let pos = from;
       let since = performance.now();
-      while (pos < text.length) {
-        const end = LunoraCore.pieceEnd(text, pos, SLICE);
-        parts.push(engine.convert(text.slice(pos, end), conversion, options));
+      while (pos < to) {
+        const end = Math.min(engine.pieceEnd(text, pos, SLICE), to);
+        const piece = text.slice(pos, end);
+        const out = engine.convert(piece, conversion, options);
+        // A piece ends at a line feed: no surrogate pair is cut.
+        middle.push({ text: piece, result: out, count: countCharacters(piece), resultCount: countCharacters(out) });
         pos = end;
-        if (pos < text.length && performance.now() - since > BUDGET) {
-          progress.value = pos / text.length;
+        if (pos < to && performance.now() - since > BUDGET) {
+          progress.value = (pos - from) / (to - from);
           await yieldToBrowser();
           if (id !== job) return;
           since = performance.now();
         }
       }
-      setOutput(parts.join(''));
+      const pieces = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
+      converted = { key, pieces };
+      let inputCount = 0;
+      let outputCount = 0;
+      for (const p of pieces) {
+        inputCount += p.count;
+        outputCount += p.resultCount;
+      }
+      counts.input = inputCount;
+      showCount(inputCount, $('input-count'));
+      setOutput(pieces.map((p) => p.result).join(''), outputCount);
       current = true;
       showActions();
-      performance.mark('lunora:result');  // read by the page's benchmark
+      // Read by the page's benchmark and tests: how much this change converted.
+      performance.mark('lunora:result', { detail: { converted: to - from } });
       if (status.dataset.kind === 'error') say('');
     } catch (e) {
       if (id !== job) return;
+      converted = { key: '', pieces: [] };
+      counts.input = countCharacters(text);
+      showCount(counts.input, $('input-count'));
       setOutput('');
       say(e instanceof RangeError ? strings.tooLarge : String(e), 'error');
     } finally {

@@ -160,7 +160,22 @@ const LunoraCore = (() => {
       return result;
     }
 
-    return { convert };
+    // Where `text` may be cut after `from` (the engine's PieceEnd, about
+    // `target` units on): a window of the text is enough unless no line
+    // feed falls in it.
+    function pieceEnd(text, from, target) {
+      const rest = text.length - from;
+      if (rest <= target) return text.length;
+      for (let n = Math.min(rest, target + (1 << 12)); ; n = rest) {
+        const at = wasm.lunora_input(n) >>> 0;
+        if (at === 0) throw tooLarge(n);
+        writeString(text.slice(from, from + n), wasm.memory, at);
+        const end = wasm.lunora_piece_end(n, target);
+        if (end < n || n === rest) return from + end;
+      }
+    }
+
+    return { convert, pieceEnd };
   }
 
   // Where a text may be cut into pieces that convert independently (the

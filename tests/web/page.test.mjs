@@ -554,6 +554,75 @@ describe('a large text', { timeout: 120000 }, () => {
     assert.equal(await page.$eval('#output', (e) => e.value.length), lunora.convert(huge, 'cyr2lat', { standard: true }).length);
   });
 
+  // A key converts the piece it touched (pieces of 64K units, cut by the
+  // engine at line feeds), and the result is still the whole text's.
+  const edits = [
+    { why: 'a letter typed in the middle', at: 0.5, keys: ['KeyZ'], most: 1 },
+    { why: 'a letter typed at the start', at: 0, keys: ['KeyZ'], most: 1 },
+    { why: 'a letter typed at the end', at: 1, keys: ['KeyZ'], most: 1 },
+    { why: 'a line end typed in the middle', at: 0.5, keys: ['Enter'], most: 1 },
+    { why: 'letters deleted in the middle', at: 0.5, keys: ['Backspace', 'Backspace', 'Delete'], most: 1 },
+  ];
+  for (const e of edits) {
+    test(`a key in a large text converts only what it touched: ${e.why}`, async () => {
+      const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
+      await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, big);
+      await resultIs(page, lunora.convert(big, 'cyr2lat', { standard: true }), 60000);
+      await page.focus('#input');
+      // The caret in the block at that place of the text.
+      await page.$eval('#input', (el, at) => {
+        const blocks = el.children;
+        const block = blocks[Math.min(blocks.length - 1, Math.floor(at * blocks.length))];
+        const node = block.firstChild;
+        // The text ends with a line feed: its last block is an empty line.
+        if (node.nodeType !== Node.TEXT_NODE) getSelection().collapse(block, 0);
+        else getSelection().collapse(node, at === 1 ? node.data.length : Math.floor(node.data.length / 2));
+      }, e.at);
+      const converted = [];
+      for (const key of e.keys) {
+        const before = await page.evaluate(() => performance.getEntriesByName('lunora:result').length);
+        await page.keyboard.press(key);
+        await page.waitForFunction((n) => performance.getEntriesByName('lunora:result').length > n, { timeout: 20000 }, before);
+        converted.push(await page.evaluate(() => performance.getEntriesByName('lunora:result').pop().detail.converted));
+      }
+      const typed = await page.$eval('#input', (el) => el.value);
+      assert.notEqual(typed, big);
+      await resultIs(page, lunora.convert(typed, 'cyr2lat', { standard: true }), 30000);
+      // At most a piece and a line for each key; the whole text was 1 MB.
+      for (const n of converted) assert.ok(n > 0 && n <= e.most * ((1 << 16) + 200), `a key converted ${converted.join(', ')} units`);
+    });
+  }
+
+  // Where a piece ends, the line after it may join the line before: the
+  // kept piece after must then convert again (ал + ябл is not ał + jabł).
+  test('a line end deleted where a piece ends converts the pieces on both sides', async () => {
+    const line = 'ябл ал\n';
+    const text = line.repeat(160000);
+    const page = await open();
+    await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, text);
+    await resultIs(page, lunora.convert(text, 'cyr2lat'), 60000);
+    // The first piece: up to the last line feed within 64K units; its place
+    // in the blocks of the view, cut the same way at 8K.
+    const cut = text.lastIndexOf('\n', (1 << 16) - 1) + 1;
+    const block = text.lastIndexOf('\n', (1 << 13) - 1) + 1;
+    await page.focus('#input');
+    await page.$eval('#input', (el, b, o) => getSelection().collapse(el.children[b].firstChild, o),
+      Math.floor(cut / block), cut % block);
+    await page.keyboard.press('Backspace');
+    const typed = await page.$eval('#input', (el) => el.value);
+    sameText(typed, text.slice(0, cut - 1) + text.slice(cut), 'the text');
+    await resultIs(page, lunora.convert(typed, 'cyr2lat'), 30000);
+  });
+
+  test('a new choice converts the whole text again', async () => {
+    const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
+    await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, big);
+    await resultIs(page, lunora.convert(big, 'cyr2lat', { standard: true }), 60000);
+    await page.click('#softness');
+    await resultIs(page, lunora.convert(big, 'cyr2lat', { standard: true, softness: false }), 60000);
+    assert.equal(await page.evaluate(() => performance.getEntriesByName('lunora:result').pop().detail.converted), big.length);
+  });
+
   test('the result of a text in slices is the whole text\'s', async () => {
     // Slices end at line ends; the standard rules look across words.
     const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
