@@ -17,6 +17,8 @@ KernelPath Best() {
         return KernelPath::Avx2;
     }
     if (__builtin_cpu_supports("sse4.1")) return KernelPath::Sse;
+#elif LUNORA_WASM_VECTOR
+    return KernelPath::Sse;  // the 16-unit kernel, on WebAssembly SIMD
 #endif
     return KernelPath::Scalar;
 }

@@ -1,6 +1,6 @@
 // The vector path's tables, derived from a conversion's letter rule by
 // probing it (as BuildQuick derives the quick table), and the entry points
-// of the kernels that read them (VectorAvx2.cpp, VectorSse.cpp).
+// of the kernels that read them (VectorAvx2.cpp, VectorSse.cpp, VectorWasm.cpp).
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,12 @@
 #define LUNORA_X86_VECTOR 1
 #else
 #define LUNORA_X86_VECTOR 0
+#endif
+// WebAssembly built with SIMD (-msimd128): VectorWasm.cpp is the 16-unit kernel.
+#if defined(__wasm_simd128__)
+#define LUNORA_WASM_VECTOR 1
+#else
+#define LUNORA_WASM_VECTOR 0
 #endif
 // On 32-bit Windows too: the kernel's entry points realign the stack.
 #if LUNORA_X86_VECTOR
@@ -193,9 +199,10 @@ struct VectorCursor {
     char16_t* out;
 };
 
-// Converts whole blocks (32 units for AVX2, 16 for SSE) while a block and
-// the unit after it lie before `end` (the text's NUL), and stops before the
-// first unit it does not decide. Writes up to 16 units past its output.
+// Converts whole blocks (32 units for AVX2, 16 for SSE or WebAssembly SIMD)
+// while a block and the unit after it lie before `end` (the text's NUL), and
+// stops before the first unit it does not decide. Writes up to 16 units past
+// its output.
 void VectorRunAvx2(const VectorTable& t, VectorCursor& cursor, const char16_t* end);
 void VectorRunSse(const VectorTable& t, VectorCursor& cursor, const char16_t* end);
 constexpr size_t kVectorBlock[2] = {16, 32};  // SSE, AVX2

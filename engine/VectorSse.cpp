@@ -135,7 +135,7 @@ LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t FirstInRangesSse(cons
 #pragma GCC pop_options
 #endif
 
-#else  // no vector path here: never chosen, never called
+#elif !LUNORA_WASM_VECTOR  // no vector path here: never chosen, never called
 void VectorRunSse(const VectorTable&, VectorCursor&, const char16_t*) {}
 size_t TextLengthSse(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
 size_t FirstInRangesSse(const char16_t*, const char16_t*, const char16_t*) { return 0; }

@@ -18,6 +18,13 @@
   // Past this, the progress bar shows.
   const LARGE = 1 << 19;
   const REVERSE = { cyr2lat: 'lat2cyr', lat2cyr: 'cyr2lat' };
+  // Each pane's language by the script it holds; an ASCII transliteration
+  // reads as English does.
+  const SCRIPTS = {
+    cyr2lat: ['be-Cyrl', 'be-Latn'], lat2cyr: ['be-Latn', 'be-Cyrl'],
+    cyr2tra: ['be-Cyrl', 'en'], lat2tra: ['be-Latn', 'en'],
+  };
+  const phone = matchMedia('(max-width: 44rem)');
 
   let engine = null;
   let lang = 'en';
@@ -55,7 +62,15 @@
     $('softness-option').hidden = !(options.standard && conversion === 'cyr2lat');
     $('classical-option').hidden = !(options.standard && conversion !== 'cyr2lat');
     swap.title = REVERSE[conversion] ? '' : strings.swapNone;
+    [$('input').lang, $('output').lang] = SCRIPTS[conversion];
+    const checked = (name) => document.querySelector(`input[name=${name}]:checked`).nextElementSibling.textContent;
+    $('fold-choice').textContent = hasRules ? `${checked('conversion')}, ${checked('rules')}` : checked('conversion');
     showActions();
+  }
+
+  // The options open beside wide panes, folded at phone width.
+  function fitFold() {
+    $('fold').open = !phone.matches;
   }
 
   // Swap, Copy and Save act on a current result only.
@@ -118,8 +133,8 @@
     for (const el of document.querySelectorAll('[data-t-placeholder]')) el.setAttribute('aria-placeholder', strings[el.dataset.tPlaceholder]);
     for (const el of document.querySelectorAll('[data-t-aria]')) el.setAttribute('aria-label', strings[el.dataset.tAria]);
     showOptions();
-    showCount(input.value, $('input-count'));
-    showCount(result, $('output-count'));
+    showCount(counts.input, $('input-count'));
+    showCount(counts.output, $('output-count'));
   }
 
   function format(template, values) {
@@ -139,11 +154,19 @@
     return n;
   }
 
-  function showCount(text, counter) {
-    const n = countCharacters(text);
+  function showCount(n, counter) {
     const forms = strings.characters;
     const form = new Intl.PluralRules(lang === 'en' ? 'en' : 'be').select(n);
-    counter.textContent = format(forms[form] || forms.other, { n: n.toLocaleString(lang) });
+    counter.textContent = format(forms[form] || forms.other, { n: formatCount(n) });
+  }
+
+  // Belarusian groups digits with a (no-break) space; a browser without a
+  // `be` number format would group them the English way.
+  const hasBelarusianNumbers = Intl.NumberFormat.supportedLocalesOf(['be']).length > 0;
+  function formatCount(n) {
+    if (lang === 'en') return n.toLocaleString('en');
+    if (hasBelarusianNumbers) return n.toLocaleString('be');
+    return String(n).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
   }
 
   function say(message, kind = '') {
@@ -153,10 +176,14 @@
 
   // Conversion.
 
-  function setOutput(text) {
+  // Characters shown in each pane, kept with the pieces on a large text.
+  const counts = { input: 0, output: 0 };
+
+  function setOutput(text, n = countCharacters(text)) {
     output.value = text;
     result = text;
-    showCount(result, $('output-count'));
+    counts.output = n;
+    showCount(n, $('output-count'));
   }
 
   // Select all, within the result only.
@@ -179,6 +206,38 @@
       channel.port2.postMessage(null);
     });
 
+  // The text last converted, in the engine's pieces with their results, and
+  // the choice they were converted by.
+  let converted = { key: '', pieces: [] };
+
+  // Of the last text's pieces, how many `text` still starts (head) and ends
+  // (tail) with, and the span between them [from, to) that must convert
+  // again. A piece ends at a line feed, past which no rule looks, so a
+  // kept piece converts as it did; a kept piece at the end needs a line
+  // feed before it too.
+  function unchanged(old, text) {
+    let head = 0;
+    let from = 0;
+    while (head < old.length) {
+      const t = old[head].text;
+      const last = head === old.length - 1;
+      if (!text.startsWith(t, from) || (!t.endsWith('\n') && from + t.length !== text.length)) break;
+      from += t.length;
+      head++;
+      if (last) break;
+    }
+    let tail = 0;
+    let to = text.length;
+    while (head + tail < old.length) {
+      const t = old[old.length - 1 - tail].text;
+      const start = to - t.length;
+      if (start < from || !text.endsWith(t, to) || (start > 0 && text.charCodeAt(start - 1) !== 10)) break;
+      to = start;
+      tail++;
+    }
+    return { head, tail, from, to };
+  }
+
   // Converts the input; a newer call abandons an older one between slices.
   async function refresh() {
     const id = ++job;
@@ -186,32 +245,55 @@
     showActions();
     const text = input.value;
     input.toggleAttribute('data-empty', text === '');
-    showCount(text, $('input-count'));
-    if (!engine) return;
+    if (!engine) {
+      counts.input = countCharacters(text);
+      showCount(counts.input, $('input-count'));
+      return;
+    }
     const { conversion, options } = choice();
     progress.hidden = text.length <= LARGE;
     try {
-      const parts = [];
-      let pos = 0;
+      const key = JSON.stringify([conversion, options]);
+      const old = converted.key === key ? converted.pieces : [];
+      const { head, tail, from, to } = unchanged(old, text);
+      const middle = [];
+      let pos = from;
       let since = performance.now();
-      while (pos < text.length) {
-        const end = LunoraCore.pieceEnd(text, pos, SLICE);
-        parts.push(engine.convert(text.slice(pos, end), conversion, options));
+      while (pos < to) {
+        const end = Math.min(engine.pieceEnd(text, pos, SLICE), to);
+        const piece = text.slice(pos, end);
+        const out = engine.convert(piece, conversion, options);
+        // A piece ends at a line feed: no surrogate pair is cut.
+        middle.push({ text: piece, result: out, count: countCharacters(piece), resultCount: countCharacters(out) });
         pos = end;
-        if (pos < text.length && performance.now() - since > BUDGET) {
-          progress.value = pos / text.length;
+        if (pos < to && performance.now() - since > BUDGET) {
+          progress.value = (pos - from) / (to - from);
           await yieldToBrowser();
           if (id !== job) return;
           since = performance.now();
         }
       }
-      setOutput(parts.join(''));
+      const pieces = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
+      converted = { key, pieces };
+      let inputCount = 0;
+      let outputCount = 0;
+      for (const p of pieces) {
+        inputCount += p.count;
+        outputCount += p.resultCount;
+      }
+      counts.input = inputCount;
+      showCount(inputCount, $('input-count'));
+      setOutput(pieces.map((p) => p.result).join(''), outputCount);
       current = true;
       showActions();
-      performance.mark('lunora:result');  // read by the page's benchmark
+      // Read by the page's benchmark and tests: how much this change converted.
+      performance.mark('lunora:result', { detail: { converted: to - from } });
       if (status.dataset.kind === 'error') say('');
     } catch (e) {
       if (id !== job) return;
+      converted = { key: '', pieces: [] };
+      counts.input = countCharacters(text);
+      showCount(counts.input, $('input-count'));
       setOutput('');
       say(e instanceof RangeError ? strings.tooLarge : String(e), 'error');
     } finally {
@@ -288,25 +370,55 @@
     refresh();
   }
 
-  async function openFile() {
-    const file = $('file').files[0];
-    if (!file) return;
+  async function open(file) {
     try {
       lastFile = { bytes: new Uint8Array(await file.arrayBuffer()), name: file.name };
       readFile(lastFile);
     } catch (e) {
       say(format(strings.openFailed, { name: file.name }), 'error');
     }
+  }
+
+  async function openFile() {
+    const file = $('file').files[0];
+    if (!file) return;
+    await open(file);
     $('file').value = '';  // the same file may be opened again
   }
 
-  // The engine: lunora.wasm beside the page, or its copy inside a script
-  // where the page is a file (neither fetch nor XHR may read a file there).
+  // A file dropped on the panes opens as if chosen: a text file only, so
+  // that a picture dropped by mistake does not replace the text.
+  const carriesFiles = (e) => e.dataTransfer && [...e.dataTransfer.types].includes('Files');
+  function dragOver(e) {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+    document.querySelector('main').classList.add('dropping');
+  }
+  function dragEnd() {
+    document.querySelector('main').classList.remove('dropping');
+  }
+  function drop(e) {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    dragEnd();
+    const file = e.dataTransfer.files[0];
+    if (!file) return;
+    if (/\.txt$/i.test(file.name) || file.type.startsWith('text/plain')) {
+      open(file);
+    } else {
+      say(format(strings.notText, { name: file.name }), 'error');
+    }
+  }
+
+  // The engine: lunora-simd.wasm (where the browser has WebAssembly SIMD) or
+  // lunora.wasm beside the page, or its copy inside a script where the page
+  // is a file (neither fetch nor XHR may read a file there).
   async function loadEngine() {
     let module = null;
     if (location.protocol !== 'file:') {
       try {
-        const response = await fetch('lunora.wasm');
+        const response = await fetch(LunoraCore.simd ? 'lunora-simd.wasm' : 'lunora.wasm');
         if (response.ok) module = await WebAssembly.compile(await response.arrayBuffer());
       } catch (e) { /* fall back to the embedded copy */ }
     }
@@ -318,7 +430,7 @@
         script.onerror = reject;
         document.head.append(script);
       });
-      const binary = atob(self.LUNORA_WASM_BASE64);
+      const binary = atob(LunoraCore.simd ? self.LUNORA_WASM_SIMD_BASE64 : self.LUNORA_WASM_BASE64);
       const bytes = new Uint8Array(binary.length);
       for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
       module = await WebAssembly.compile(bytes);
@@ -350,6 +462,12 @@
     $('copy').addEventListener('click', copyResult);
     $('save').addEventListener('click', saveResult);
     $('file').addEventListener('change', openFile);
+    const main = document.querySelector('main');
+    main.addEventListener('dragover', dragOver);
+    main.addEventListener('dragleave', (e) => { if (!main.contains(e.relatedTarget)) dragEnd(); });
+    main.addEventListener('drop', drop);
+    fitFold();
+    phone.addEventListener('change', fitFold);
     // A new choice reads the last file again, unless its text has been edited since.
     $('encoding').addEventListener('change', () => {
       if (lastFile && input.value === lastFile.shown) readFile(lastFile);

@@ -26,6 +26,27 @@ const LunoraCore = (() => {
     return code;
   }
 
+  const OPTIONS = ['standard', 'softness', 'classical'];
+
+  // Options are true, false or absent: a string such as 'no' would read as
+  // true, a 0 as false but not as `false`. A name not known is a misspelling.
+  function checkOptions(options) {
+    if (options === undefined) return;
+    if (options === null || typeof options !== 'object') {
+      throw new TypeError(`lunora: the options must be an object; got ${options === null ? 'null' : typeof options}`);
+    }
+    for (const key of Object.keys(options)) {
+      if (!OPTIONS.includes(key)) {
+        throw new TypeError(`lunora: unknown option ${JSON.stringify(key)}; expected ${OPTIONS.join(', ')}`);
+      }
+      const value = options[key];
+      if (value !== undefined && typeof value !== 'boolean') {
+        throw new TypeError(`lunora: option ${JSON.stringify(key)} must be true, false or absent; got ${
+          typeof value === 'string' ? JSON.stringify(value) : String(value)}`);
+      }
+    }
+  }
+
   function ruleBits(options) {
     const o = options || {};
     return (o.standard ? STANDARD : 0) | (o.softness === false ? 0 : SOFTNESS) | (o.classical ? CLASSICAL : 0);
@@ -90,6 +111,18 @@ const LunoraCore = (() => {
     return parts.join('');
   }
 
+  // Whether the runtime has WebAssembly SIMD, for lunora-simd.wasm: a
+  // module of one function with a 128-bit constant validates only there.
+  const simd = (() => {
+    try {
+      return WebAssembly.validate(new Uint8Array([
+        0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1, 20, 0,
+        253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]));
+    } catch (e) {
+      return false;
+    }
+  })();
+
   // An engine over a compiled WebAssembly.Module of lunora.wasm.
   function connect(module) {
     let wasm = instantiate(module);
@@ -97,6 +130,7 @@ const LunoraCore = (() => {
     function convert(text, conversion, options) {
       if (typeof text !== 'string') throw new TypeError('lunora: the text must be a string');
       const code = conversionCode(conversion);
+      checkOptions(options);
       const rules = ruleBits(options);
       const n = text.length;
       let result;
@@ -126,7 +160,22 @@ const LunoraCore = (() => {
       return result;
     }
 
-    return { convert };
+    // Where `text` may be cut after `from` (the engine's PieceEnd, about
+    // `target` units on): a window of the text is enough unless no line
+    // feed falls in it.
+    function pieceEnd(text, from, target) {
+      const rest = text.length - from;
+      if (rest <= target) return text.length;
+      for (let n = Math.min(rest, target + (1 << 12)); ; n = rest) {
+        const at = wasm.lunora_input(n) >>> 0;
+        if (at === 0) throw tooLarge(n);
+        writeString(text.slice(from, from + n), wasm.memory, at);
+        const end = wasm.lunora_piece_end(n, target);
+        if (end < n || n === rest) return from + end;
+      }
+    }
+
+    return { convert, pieceEnd };
   }
 
   // Where a text may be cut into pieces that convert independently (the
@@ -139,5 +188,5 @@ const LunoraCore = (() => {
     return lf < 0 ? text.length : lf + 1;
   }
 
-  return { connect, conversionCode, pieceEnd, conversions: Object.keys(CONVERSIONS) };
+  return { connect, conversionCode, checkOptions, pieceEnd, simd, conversions: Object.keys(CONVERSIONS) };
 })();

@@ -4,6 +4,7 @@ const STRINGS = {
   en: {
     tagline: 'Belarusian text between Cyrillic, lacinka and transliteration. Everything happens in your browser, offline.',
     language: 'Language',
+    options: 'Options',
     conversion: 'Conversion',
     cyr2lat: 'Cyrillic → lacinka',
     lat2cyr: 'Lacinka → Cyrillic',
@@ -31,6 +32,7 @@ const STRINGS = {
     opened: 'Opened {name} ({encoding}).',
     notUtf8: '{name} is not UTF-8: read as Windows-1251.',
     openFailed: 'Could not read {name}.',
+    notText: '{name} is not a text file: drop a .txt file.',
     tooLarge: 'The text is too large for this browser\'s memory.',
     noEngine: 'The converter could not start: this browser needs WebAssembly.',
     characters: { one: '{n} character', other: '{n} characters' },
@@ -38,6 +40,7 @@ const STRINGS = {
   be: {
     tagline: 'Беларускі тэкст кірыліцай, лацінкай і транслітарацыяй. Усё адбываецца ў вашым браўзеры, без сеткі.',
     language: 'Мова',
+    options: 'Налады',
     conversion: 'Пераўтварэнне',
     cyr2lat: 'Кірыліца → лацінка',
     lat2cyr: 'Лацінка → кірыліца',
@@ -65,6 +68,7 @@ const STRINGS = {
     opened: 'Адкрыты {name} ({encoding}).',
     notUtf8: '{name} не ў UTF-8: прачытаны як Windows-1251.',
     openFailed: 'Не ўдалося прачытаць {name}.',
+    notText: '{name} не тэкставы файл: перацягніце файл .txt.',
     tooLarge: 'Тэкст завялікі для памяці гэтага браўзера.',
     noEngine: 'Пераўтваральнік не запусціўся: гэтаму браўзеру патрэбны WebAssembly.',
     characters: { one: '{n} сімвал', few: '{n} сімвалы', many: '{n} сімвалаў', other: '{n} сімвала' },

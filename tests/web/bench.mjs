@@ -1,6 +1,8 @@
-// The web build's benchmark: the WebAssembly engine against the same code
+// The web build's benchmark: the WebAssembly engine, both builds (scalar
+// rules, and the vector kernel on WebAssembly SIMD), against the same code
 // built natively, on 1 MiB of the corpus in one run; then a 1 MB paste in
-// the page, from the paste to the result on screen.
+// the page, from the paste to the result on screen, and keys typed in a
+// 10 MB text.
 //   node tests/web/bench.mjs     (after cmake --build --preset wasm; npm ci here)
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -11,7 +13,8 @@ import { loadModule, makeCorpus, root, tempDir } from './support.mjs';
 
 const REPEAT = 21;
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
-const lunora = await loadModule();
+const lunora = await loadModule('scalar');
+const simd = await loadModule('simd');
 const tmp = tempDir('lunora-bench-');
 
 try {
@@ -37,27 +40,37 @@ try {
     { name: 'Cyr2Tra', conversion: 'cyr2tra', code: 2, rules: 2, text: cyr },
     { name: 'Lat2Tra', conversion: 'lat2tra', code: 3, rules: 2, text: lat },
     { name: 'Cyr2Lat standard', conversion: 'cyr2lat', code: 0, rules: 3, options: { standard: true }, text: cyr },
+    { name: 'Cyr2Lat standard, no softness', conversion: 'cyr2lat', code: 0, rules: 1, options: { standard: true, softness: false }, text: cyr },
     { name: 'Lat2Cyr standard', conversion: 'lat2cyr', code: 1, rules: 3, options: { standard: true }, text: latStandard },
+    { name: 'Lat2Cyr standard, classical', conversion: 'lat2cyr', code: 1, rules: 7, options: { standard: true, classical: true }, text: latStandard },
+    { name: 'Lat2Tra standard', conversion: 'lat2tra', code: 3, rules: 3, options: { standard: true }, text: latStandard },
+    { name: 'Lat2Tra standard, classical', conversion: 'lat2tra', code: 3, rules: 7, options: { standard: true, classical: true }, text: latStandard },
   ];
   console.log(`1 MiB of the corpus (${size} UTF-16 units), median of ${REPEAT}; wasm: convert() with its copies in and out`);
-  console.log('| Conversion | wasm (ms) | native (ms) | wasm / native |\n|---|---|---|---|');
+  console.log('| Conversion | wasm scalar (ms) | wasm SIMD (ms) | native (ms) | scalar / native | SIMD / native |\n|---|---|---|---|---|---|');
   for (const c of cases) {
     const file = join(tmp.dir, `${c.conversion}.utf16`);
     writeFileSync(file, Buffer.from(c.text, 'utf16le'));
     // Measured alternately, so that a busy moment of the machine hits both.
     const wasm = [];
+    const vector = [];
     const native = [];
-    for (let i = 0; i < 3; i++) {
+    const time = (module, into) => {
       for (let k = 0; k < REPEAT; k++) {
         const start = performance.now();
-        lunora.convert(c.text, c.conversion, c.options);
-        wasm.push(performance.now() - start);
+        module.convert(c.text, c.conversion, c.options);
+        into.push(performance.now() - start);
       }
+    };
+    for (let i = 0; i < 3; i++) {
+      time(lunora, wasm);
+      time(simd, vector);
       native.push(Number(execFileSync(exe, [file, String(c.code), String(c.rules), String(REPEAT)], { encoding: 'utf8' })));
     }
     const w = median(wasm);
+    const v = median(vector);
     const n = median(native);
-    console.log(`| ${c.name} | ${w.toFixed(2)} | ${n.toFixed(2)} | ${(w / n).toFixed(2)}× |`);
+    console.log(`| ${c.name} | ${w.toFixed(2)} | ${v.toFixed(2)} | ${n.toFixed(2)} | ${(w / n).toFixed(2)}× | ${(v / n).toFixed(2)}× |`);
   }
 
   // The page: a 1 MB paste, Ctrl+V as a user does.
@@ -98,6 +111,48 @@ try {
     console.log(`| the paste into the text view (paste to input event) | ${m('paste')} |`);
     console.log(`| the page: conversion and result view (input event to result) | ${m('page')} |`);
     console.log(`| paste to the first frame showing the result | ${m('shown')} |`);
+
+    // Keys in a 10 MB text: the browser's own timings of each key (Event
+    // Timing: from the key to the frame after it, and the handlers' time).
+    let huge = '';
+    while (huge.length < 5 << 20) huge += corpus;
+    huge = huge.slice(0, huge.lastIndexOf('\n', 5 << 20) + 1);
+    const { page } = await openPage(chromium.browser, server.origin);
+    await page.goto(`${server.origin}/index.html`);
+    await page.waitForSelector('body[data-ready]', { timeout: 10000 });
+    await page.$eval('#input', (e, t) => { e.value = t; e.dispatchEvent(new Event('input')); }, huge);
+    await page.waitForFunction((n) => document.getElementById('output').value.length >= n, { timeout: 120000, polling: 100 }, huge.length);
+    await page.evaluate(() => {
+      window.keyTimes = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) {
+          if (e.name === 'keydown') window.keyTimes.push({ duration: e.duration, work: e.processingEnd - e.processingStart });
+        }
+      }).observe({ type: 'event', durationThreshold: 16 });
+      window.pageWork = [];
+      const input = document.getElementById('input');
+      input.addEventListener('input', () => { window.changed = performance.now(); }, true);
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.pageWork.push(e.startTime - window.changed);
+      }).observe({ type: 'mark' });
+      const block = input.children[input.children.length >> 1];
+      input.focus();
+      getSelection().collapse(block.firstChild, 1);
+    });
+    const frames = [];
+    for (const key of 'абвгдежзік'.split('').map(() => 'KeyZ')) {
+      const start = await page.evaluate(() => performance.now());
+      await page.keyboard.press(key);
+      frames.push(await page.evaluate((t) => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t)))), start));
+    }
+    const timed = await page.evaluate(() => ({ keys: window.keyTimes, page: window.pageWork }));
+    await page.close();
+    console.log(`\nThe page, keys in a 10 MB text (${huge.length} characters), median of ${frames.length}:`);
+    console.log('| Step | ms |\n|---|---|');
+    console.log(`| the page: conversion and result view (input event to result) | ${median(timed.page).toFixed(1)} |`);
+    console.log(`| the key to the next frame (as the page sees it) | ${median(frames).toFixed(1)} |`);
+    console.log(`| keys Event Timing reports over 16 ms (of ${frames.length}) | ${timed.keys.length}` +
+      `${timed.keys.length ? `, median ${median(timed.keys.map((k) => k.duration)).toFixed(0)} ms` : ''} |`);
   } finally {
     await chromium.close();
     await server.close();

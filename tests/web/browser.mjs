@@ -31,7 +31,11 @@ export async function serve(dir = site) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return { origin, served, close: () => new Promise((resolve) => server.close(resolve)) };
+  return { origin, served, close: () => new Promise((resolve) => {
+    server.close(resolve);
+    // A browser's kept-alive connections would hold close() open.
+    server.closeAllConnections();
+  }) };
 }
 
 // Chromium: LUNORA_CHROMIUM, else the first of these on PATH.

@@ -1,11 +1,13 @@
-// The WebAssembly engine against the native command line: every conversion
-// and rule set on the benchmark corpus and on generated texts, byte for byte.
+// The WebAssembly engine, both builds (the scalar rules, and the vector
+// kernel on WebAssembly SIMD), against the native command line: every
+// conversion and rule set on the benchmark corpus and on generated texts,
+// byte for byte.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { generate, loadModule, makeCorpus, nativeConvert, random, ruleSets, tempDir } from './support.mjs';
+import { generate, loadModule, makeCorpus, nativeConvert, random, ruleSets, tempDir, wasmBuilds } from './support.mjs';
 
 const seed = Number(process.env.LUNORA_SEED) || Date.now() % 1000000;
 console.log(`generated texts: LUNORA_SEED=${seed}`);
@@ -32,12 +34,12 @@ function firstDifference(got, want) {
 }
 
 describe('wasm gives the native command line\'s output', { timeout: 300000 }, () => {
-  let lunora;
+  const lunora = {};
   let tmp;
   const inputs = [];  // { name, text, path }
 
   before(async () => {
-    lunora = await loadModule();
+    for (const build of Object.keys(wasmBuilds)) lunora[build] = await loadModule(build);
     tmp = tempDir('lunora-exact-');
     const add = (name, text) => {
       const path = join(tmp.dir, `input-${inputs.length}.txt`);
@@ -65,8 +67,10 @@ describe('wasm gives the native command line\'s output', { timeout: 300000 }, ()
     test(`${r.conversion}, ${r.name}`, () => {
       for (const input of inputs) {
         const want = nativeConvert(input.path, r.conversion, r.flags);
-        const got = Buffer.from(lunora.convert(input.text, r.conversion, r.options), 'utf8');
-        assert.ok(got.equals(want), `${input.name}: ${firstDifference(got, want)}`);
+        for (const [build, module] of Object.entries(lunora)) {
+          const got = Buffer.from(module.convert(input.text, r.conversion, r.options), 'utf8');
+          assert.ok(got.equals(want), `${build}, ${input.name}: ${firstDifference(got, want)}`);
+        }
       }
     });
   }

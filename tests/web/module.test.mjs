@@ -105,9 +105,32 @@ describe('errors', () => {
     { why: 'a name of every object', call: () => lunora.convert('a', 'constructor'), error: TypeError, message: /unknown conversion "constructor"/ },
     { why: 'the prototype\'s name', call: () => lunora.convert('a', '__proto__'), error: TypeError, message: /unknown conversion/ },
     { why: 'a text that is not a string', call: () => lunora.convert(42, 'cyr2lat'), error: TypeError, message: /must be a string/ },
+    // 'no' read as true turned the standard rules on; 0 left softness on.
+    { why: 'an option given as a string', call: () => lunora.convert('снег', 'cyr2lat', { standard: 'no' }), error: TypeError, message: /option "standard" must be true, false or absent; got "no"/ },
+    { why: 'an option given as a number', call: () => lunora.convert('снег', 'cyr2lat', { standard: true, softness: 0 }), error: TypeError, message: /option "softness" .* got 0/ },
+    { why: 'an option as null', call: () => lunora.cyr2lat('снег', { classical: null }), error: TypeError, message: /option "classical"/ },
+    { why: 'a misspelt option', call: () => lunora.lat2cyr('śnieh', { standrad: true }), error: TypeError, message: /unknown option "standrad"/ },
+    { why: 'options that are not an object', call: () => lunora.convert('снег', 'cyr2lat', true), error: TypeError, message: /options must be an object; got boolean/ },
+    { why: 'options as null', call: () => lunora.convert('снег', 'cyr2lat', null), error: TypeError, message: /options must be an object; got null/ },
   ];
   for (const c of throwing) {
     test(c.why, () => assert.throws(c.call, (e) => e instanceof c.error && c.message.test(e.message)));
+  }
+
+  // init(null) looked for a file named "null"; init({}) for "[object Object]".
+  const badSources = [
+    { why: 'null', source: null, got: /got null/ },
+    { why: 'a number', source: 12, got: /got number 12/ },
+    { why: 'a plain object', source: {}, got: /got an object \(Object\)/ },
+    { why: 'a boolean', source: false, got: /got boolean false/ },
+    { why: 'an array of bytes', source: [0, 97, 115, 109], got: /got an object \(Array\)/ },
+  ];
+  for (const c of badSources) {
+    test(`init() refuses ${c.why}`, async () => {
+      await assert.rejects(lunora.init(c.source), (e) => e instanceof TypeError && /init\(\) takes/.test(e.message) && c.got.test(e.message));
+      // The engine loaded before is kept.
+      assert.equal(lunora.convert('мова', 'cyr2lat'), 'mova');
+    });
   }
 
   test('the names of the conversions cannot be changed', () => {
@@ -117,7 +140,7 @@ describe('errors', () => {
 
   test('convert before init', async () => {
     // A second instance of the module, never initialised.
-    const url = pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora.js'));
+    const url = pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora-node.js'));
     const fresh = await import(`${url}?uninitialised`);
     assert.throws(() => fresh.convert('a', 'cyr2lat'), /call and await init\(\)/);
   });
@@ -125,7 +148,7 @@ describe('errors', () => {
   test('buffers above 2 GiB of memory are addressed as such', async () => {
     // A stand-in engine whose buffers lie at 2 GiB: it gives its input back.
     // Read as signed, that address was negative, and the call threw.
-    const fresh = await import(`${pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora.js'))}?above2GiB`);
+    const fresh = await import(`${pathToFileURL(join(wasmBuild, 'web', 'npm', 'lunora-node.js'))}?above2GiB`);
     // Its bytes as a DataView, which init takes as it takes any view.
     await fresh.init(new DataView(identityAt2GiB().buffer));
     assert.equal(fresh.convert('беларуская мова', 'cyr2lat'), 'беларуская мова');

@@ -84,5 +84,24 @@ describe('the packed package', { timeout: 120000 }, () => {
       /Type 'string' is not assignable to type 'number'/);
     assert.match(check("import { convert } from 'lunora';\nconvert('снег', 'cyr2lat', { standrad: true });\nexport {};\n"),
       /standrad/);
+    // Every documented call, from both entries.
+    assert.equal(check("import { init, convert, cyr2lat, lat2cyr, cyr2tra, lat2tra, conversions, type Conversion, type RuleSet } from 'lunora';\n" +
+      "import * as embedded from 'lunora/embedded';\nawait init();\nawait embedded.init();\n" +
+      "await init('./lunora.wasm');\nawait init(new ArrayBuffer(8));\nawait init(new Uint8Array(8));\n" +
+      "const c: Conversion = conversions[0];\nconst r: RuleSet = { standard: true, softness: false, classical: false };\n" +
+      "export const all: string[] = [convert('a', c, r), convert('a', 'lat2tra'), cyr2lat('a', r), lat2cyr('a'), cyr2tra('a'), lat2tra('a', {}),\n" +
+      "  embedded.convert('a', 'cyr2tra')];\n"), '');
+    // Mistakes that compiled while the name was `Conversion | string` and
+    // init() took anything WebAssembly.Module's empty interface matched. A
+    // plain {} matches it still: init() refuses that at run time.
+    const mistakes = [
+      { code: "import { convert } from 'lunora';\nconvert('снег', 'cyr2lta');\n", error: /'"cyr2lta"' is not assignable to parameter of type 'Conversion'/ },
+      { code: "import { convert } from 'lunora/embedded';\nconvert('снег', 'Cyr2Lat');\n", error: /'"Cyr2Lat"' is not assignable/ },
+      { code: "import { init } from 'lunora';\nawait init(12);\n", error: /'12' is not assignable to parameter of type 'WasmSource/ },
+      { code: "import { init } from 'lunora';\nawait init(true);\n", error: /'true' is not assignable/ },
+      { code: "import { init } from 'lunora';\nawait init(null);\n", error: /'null' is not assignable/ },
+      { code: "import { cyr2lat } from 'lunora';\ncyr2lat('снег', { standard: 'no' });\n", error: /Type 'string' is not assignable to type 'boolean | undefined'/ },
+    ];
+    for (const m of mistakes) assert.match(check(`${m.code}export {};\n`), m.error, m.code);
   });
 });

@@ -1,15 +1,18 @@
 // The page in Debian's headless Chromium: typing converts, every conversion
-// and option, swap, copy, open and save, a 1 MB paste, the fragment, the
-// interface languages, phone width, keyboard use, and no request beyond the
-// page's own files, served and from file://.
+// and option, swap, copy, open, drop and save, a 1 MB paste, the fragment,
+// the interface languages, the phone layout, keyboard use, axe-core and
+// contrast in both schemes, and no request beyond the page's own files,
+// served and from file://.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { fileUrl, launch, openPage, serve } from './browser.mjs';
 import { loadModule, makeCorpus, site, tempDir, wasmBuild } from './support.mjs';
 
+const here = dirname(fileURLToPath(import.meta.url));
 const sample = { cyr: 'Беларуская мова. Снег і лёд, Ленін і Ясь', lat: 'Biełaruskaja mova. Śnieh i lod, Jaś' };
 const ready = 'body[data-ready]';
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -385,6 +388,35 @@ describe('files', { timeout: 60000 }, () => {
     });
   }
 
+  // A file dropped on the panes, as a browser hands it over.
+  const dropFile = (page, name, type, text) => page.evaluate((n, t, x) => {
+    const data = new DataTransfer();
+    data.items.add(new File([x], n, { type: t }));
+    const target = document.getElementById('output');
+    for (const kind of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(new DragEvent(kind, { dataTransfer: data, bubbles: true, cancelable: true }));
+    }
+  }, name, type, text);
+
+  test('a .txt file dropped on the page opens', async () => {
+    const page = await open();
+    await typeInto(page, 'было');
+    await dropFile(page, 'dropped.txt', 'text/plain', text);
+    const shown = text.replace(/\r\n/g, '\n');
+    await page.waitForFunction((t) => document.getElementById('input').value === t, { timeout: 5000 }, shown)
+      .catch(async () => assert.equal(await page.$eval('#input', (e) => e.value), shown));
+    await resultIs(page, lunora.convert(shown, 'cyr2lat'));
+    assert.match(await page.$eval('#status', (e) => e.textContent), /Opened dropped\.txt \(UTF-8\)/);
+  });
+
+  test('a file of another kind dropped on the page leaves the text alone', async () => {
+    const page = await open();
+    await typeInto(page, 'было');
+    await dropFile(page, 'photo.png', 'image/png', '\x89PNG');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /photo\.png is not a text file/);
+    assert.equal(await page.$eval('#input', (e) => e.value), 'было');
+  });
+
   // Each file read by its own bytes: a file found not to be UTF-8 leaves the
   // choice on auto; a byte-order mark wins over any choice; a new choice
   // reads the last file again, unless its text was edited since.
@@ -520,6 +552,75 @@ describe('a large text', { timeout: 120000 }, () => {
     assert.deepEqual(during, { slices: true, disabled: [true, true, true], kept: true });
     await page.waitForFunction(() => !document.getElementById('swap').disabled, { timeout: 60000 });
     assert.equal(await page.$eval('#output', (e) => e.value.length), lunora.convert(huge, 'cyr2lat', { standard: true }).length);
+  });
+
+  // A key converts the piece it touched (pieces of 64K units, cut by the
+  // engine at line feeds), and the result is still the whole text's.
+  const edits = [
+    { why: 'a letter typed in the middle', at: 0.5, keys: ['KeyZ'], most: 1 },
+    { why: 'a letter typed at the start', at: 0, keys: ['KeyZ'], most: 1 },
+    { why: 'a letter typed at the end', at: 1, keys: ['KeyZ'], most: 1 },
+    { why: 'a line end typed in the middle', at: 0.5, keys: ['Enter'], most: 1 },
+    { why: 'letters deleted in the middle', at: 0.5, keys: ['Backspace', 'Backspace', 'Delete'], most: 1 },
+  ];
+  for (const e of edits) {
+    test(`a key in a large text converts only what it touched: ${e.why}`, async () => {
+      const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
+      await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, big);
+      await resultIs(page, lunora.convert(big, 'cyr2lat', { standard: true }), 60000);
+      await page.focus('#input');
+      // The caret in the block at that place of the text.
+      await page.$eval('#input', (el, at) => {
+        const blocks = el.children;
+        const block = blocks[Math.min(blocks.length - 1, Math.floor(at * blocks.length))];
+        const node = block.firstChild;
+        // The text ends with a line feed: its last block is an empty line.
+        if (node.nodeType !== Node.TEXT_NODE) getSelection().collapse(block, 0);
+        else getSelection().collapse(node, at === 1 ? node.data.length : Math.floor(node.data.length / 2));
+      }, e.at);
+      const converted = [];
+      for (const key of e.keys) {
+        const before = await page.evaluate(() => performance.getEntriesByName('lunora:result').length);
+        await page.keyboard.press(key);
+        await page.waitForFunction((n) => performance.getEntriesByName('lunora:result').length > n, { timeout: 20000 }, before);
+        converted.push(await page.evaluate(() => performance.getEntriesByName('lunora:result').pop().detail.converted));
+      }
+      const typed = await page.$eval('#input', (el) => el.value);
+      assert.notEqual(typed, big);
+      await resultIs(page, lunora.convert(typed, 'cyr2lat', { standard: true }), 30000);
+      // At most a piece and a line for each key; the whole text was 1 MB.
+      for (const n of converted) assert.ok(n > 0 && n <= e.most * ((1 << 16) + 200), `a key converted ${converted.join(', ')} units`);
+    });
+  }
+
+  // Where a piece ends, the line after it may join the line before: the
+  // kept piece after must then convert again (ал + ябл is not ał + jabł).
+  test('a line end deleted where a piece ends converts the pieces on both sides', async () => {
+    const line = 'ябл ал\n';
+    const text = line.repeat(160000);
+    const page = await open();
+    await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, text);
+    await resultIs(page, lunora.convert(text, 'cyr2lat'), 60000);
+    // The first piece: up to the last line feed within 64K units; its place
+    // in the blocks of the view, cut the same way at 8K.
+    const cut = text.lastIndexOf('\n', (1 << 16) - 1) + 1;
+    const block = text.lastIndexOf('\n', (1 << 13) - 1) + 1;
+    await page.focus('#input');
+    await page.$eval('#input', (el, b, o) => getSelection().collapse(el.children[b].firstChild, o),
+      Math.floor(cut / block), cut % block);
+    await page.keyboard.press('Backspace');
+    const typed = await page.$eval('#input', (el) => el.value);
+    sameText(typed, text.slice(0, cut - 1) + text.slice(cut), 'the text');
+    await resultIs(page, lunora.convert(typed, 'cyr2lat'), 30000);
+  });
+
+  test('a new choice converts the whole text again', async () => {
+    const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
+    await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, big);
+    await resultIs(page, lunora.convert(big, 'cyr2lat', { standard: true }), 60000);
+    await page.click('#softness');
+    await resultIs(page, lunora.convert(big, 'cyr2lat', { standard: true, softness: false }), 60000);
+    assert.equal(await page.evaluate(() => performance.getEntriesByName('lunora:result').pop().detail.converted), big.length);
   });
 
   test('the result of a text in slices is the whole text\'s', async () => {
@@ -668,20 +769,82 @@ describe('language, layout and keyboard', { timeout: 60000 }, () => {
     for (const id of ['input', 'file', 'encoding', 'output', 'copy', 'save', 'language']) assert.ok(reached.has(id), `Tab reaches #${id}`);
   });
 
-  test('phone width: nothing wider than the screen, the panes one above the other', async () => {
-    const page = await open();
-    await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
-    await typeInto(page, sample.cyr);
-    const layout = await page.evaluate(() => {
-      const box = (id) => document.getElementById(id).getBoundingClientRect();
-      return {
-        scrollWidth: document.documentElement.scrollWidth, width: innerWidth,
-        inputBottom: box('input').bottom, outputTop: box('output').top, outputRight: box('output').right,
-      };
+  // A phone's screen, and what is left of it with the on-screen keyboard open.
+  const phones = [
+    { why: 'a phone', width: 390, height: 844 },
+    { why: 'a phone with its keyboard open', width: 390, height: 520 },
+    { why: 'a small phone', width: 320, height: 480 },
+  ];
+  for (const p of phones) {
+    test(`phone width, ${p.why}: the result shows above the text while typing, nothing wider than the screen`, async () => {
+      const page = await open();
+      await page.setViewport({ width: p.width, height: p.height, isMobile: true, hasTouch: true });
+      await page.focus('#input');
+      await page.keyboard.type(sample.cyr);
+      await resultIs(page, lunora.convert(sample.cyr, 'cyr2lat'));
+      const layout = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        return {
+          scrollWidth: document.documentElement.scrollWidth, width: innerWidth, height: innerHeight,
+          input: box('input').toJSON(), output: box('output').toJSON(),
+          focused: document.activeElement.id, folded: !document.getElementById('fold').open,
+        };
+      });
+      assert.equal(layout.focused, 'input');
+      assert.ok(layout.scrollWidth <= layout.width, `page ${layout.scrollWidth} px wide on a ${layout.width} px screen`);
+      assert.ok(layout.output.bottom <= layout.input.top, 'result above the text');
+      // The result's first lines at least, and the text being typed, on screen.
+      assert.ok(layout.output.top >= 0 && layout.output.top + 60 <= layout.height, `result at ${layout.output.top} px of ${layout.height}`);
+      assert.ok(layout.input.top < layout.height && layout.input.bottom > 0, 'the text on screen');
+      assert.ok(layout.output.right <= layout.width);
+      assert.ok(layout.folded, 'the options folded');
     });
-    assert.ok(layout.scrollWidth <= layout.width, `page ${layout.scrollWidth} px wide on a ${layout.width} px screen`);
-    assert.ok(layout.outputTop > layout.inputBottom, 'result below the text');
-    assert.ok(layout.outputRight <= layout.width);
+  }
+
+  test('phone width: the folded options open and still choose', async () => {
+    const page = await open();
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await typeInto(page, sample.cyr);
+    assert.equal(await page.$eval('#fold-choice', (e) => e.textContent), 'Cyrillic → lacinka, Basic');
+    await page.click('#fold > summary');
+    await page.click('input[name=conversion][value=cyr2tra]');
+    await resultIs(page, lunora.convert(sample.cyr, 'cyr2tra'));
+    assert.equal(await page.$eval('#fold-choice', (e) => e.textContent), 'Cyrillic → transliteration');
+    // Back at a desktop's width the options are open, their summary gone.
+    await page.setViewport({ width: 1000, height: 700 });
+    await page.waitForFunction(() => document.getElementById('fold').open, { timeout: 2000 });
+    assert.equal(await page.$eval('#fold > summary', (e) => getComputedStyle(e).display), 'none');
+  });
+
+  // Each pane's lang follows the script it holds.
+  const scripts = [
+    { conversion: 'cyr2lat', input: 'be-Cyrl', output: 'be-Latn' },
+    { conversion: 'lat2cyr', input: 'be-Latn', output: 'be-Cyrl' },
+    { conversion: 'cyr2tra', input: 'be-Cyrl', output: 'en' },
+    { conversion: 'lat2tra', input: 'be-Latn', output: 'en' },
+  ];
+  for (const c of scripts) {
+    test(`each pane's language by its script: ${c.conversion}`, async () => {
+      // Whatever the interface speaks.
+      const page = await open('#lang=be');
+      await page.click(`input[name=conversion][value=${c.conversion}]`);
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('input').lang, document.getElementById('output').lang]),
+        [c.input, c.output]);
+    });
+  }
+
+  test('Belarusian counts group digits with a space', async () => {
+    const page = await open('#lang=be');
+    await page.$eval('#input', (e) => {
+      // 1,234,567 characters; щ becomes two.
+      e.value = `${'щ'.repeat(999)}\n`.repeat(1234) + 'щ'.repeat(567);
+      e.dispatchEvent(new Event('input'));
+    });
+    await page.waitForFunction(() => document.getElementById('output-count').textContent.startsWith('2'), { timeout: 20000 });
+    assert.equal(await page.$eval('#input-count', (e) => e.textContent), '1\u00a0234\u00a0567 сімвалаў');
+    assert.equal(await page.$eval('#output-count', (e) => e.textContent), '2\u00a0467\u00a0900 сімвалаў');
+    await page.select('#language', 'en');
+    assert.equal(await page.$eval('#input-count', (e) => e.textContent), '1,234,567 characters');
   });
 
   test('a screenshot for the README', async () => {
@@ -694,7 +857,95 @@ describe('language, layout and keyboard', { timeout: 60000 }, () => {
     mkdirSync(dir, { recursive: true });
     await page.screenshot({ path: join(dir, 'web.png') });
     assert.ok(readFileSync(join(dir, 'web.png')).length > 1000);
+    // And on a phone, typing (a new viewport of this kind loads the page again).
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await page.waitForSelector(ready, { timeout: 10000 });
+    await page.focus('#input');
+    await page.keyboard.type(text);
+    await resultIs(page, lunora.convert(text, 'cyr2lat', { standard: true }));
+    await page.screenshot({ path: join(dir, 'web-phone.png') });
+    assert.ok(readFileSync(join(dir, 'web-phone.png')).length > 1000);
   });
+});
+
+describe('accessibility in both colour schemes, at desktop and phone widths', { timeout: 120000 }, () => {
+  const axe = readFileSync(join(here, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+  const views = [];
+  for (const scheme of ['light', 'dark']) {
+    for (const screen of [{ name: 'desktop', width: 1200, height: 800 }, { name: 'phone', width: 390, height: 844, isMobile: true, hasTouch: true }]) {
+      views.push({ scheme, screen });
+    }
+  }
+
+  async function openIn(view) {
+    current = await openPage(chromium.browser, server.origin);
+    const { page } = current;
+    // axe's script comes from the test, not the page's own files.
+    await page.setBypassCSP(true);
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: view.scheme }]);
+    await page.setViewport(view.screen);
+    await page.goto(`${server.origin}/index.html#lang=en`);
+    await page.waitForSelector(ready, { timeout: 10000 });
+    await typeInto(page, sample.cyr);
+    // An error in the status line, in its own colour.
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['x'], 'photo.png', { type: 'image/png' }));
+      document.getElementById('input').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    return page;
+  }
+
+  for (const view of views) {
+    test(`axe finds nothing: ${view.scheme}, ${view.screen.name}`, async () => {
+      const page = await openIn(view);
+      await page.evaluate(axe);
+      const found = await page.evaluate(async () => (await axe.run(document, { resultTypes: ['violations'] })).violations
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+      assert.deepEqual(found, []);
+    });
+
+    // What axe does not measure: borders and the focus ring against what
+    // they are drawn on, 3:1 at least.
+    test(`borders and the focus ring stand out: ${view.scheme}, ${view.screen.name}`, async () => {
+      const page = await openIn(view);
+      await page.focus('#input');
+      const pairs = await page.evaluate(() => {
+        const focused = document.getElementById('input');
+        if (!focused.matches(':focus-visible') || getComputedStyle(focused).outlineStyle === 'none') return [['no focus ring']];
+        const probe = document.createElement('div');
+        document.body.append(probe);
+        const resolve = (color) => { probe.style.color = color; return getComputedStyle(probe).color; };
+        const canvas = resolve('Canvas');
+        const style = (id) => getComputedStyle(document.getElementById(id) || document.querySelector(id));
+        const ring = style('#input').outlineColor;
+        const out = [
+          ['the text\'s border', style('#input').borderTopColor, canvas],
+          ['the result\'s border', style('#output').borderTopColor, style('#output').backgroundColor],
+          ['a box of options', style('#conversions').borderTopColor, canvas],
+          ['a button\'s border', style('#copy').borderTopColor, canvas],
+          ['the focus ring', ring, canvas],
+          ['the focus ring on the result', ring, style('#output').backgroundColor],
+        ];
+        probe.remove();
+        return out;
+      });
+      const channels = (c) => {
+        const n = c.match(/-?[\d.]+/g).map(Number);
+        return c.startsWith('color(') ? n.slice(0, 3) : n.slice(0, 3).map((x) => x / 255);
+      };
+      const luminance = (c) => {
+        const [r, g, b] = channels(c).map((x) => (x <= 0.04045 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4));
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      for (const [what, fore, back] of pairs) {
+        assert.ok(fore && back, what);
+        const [hi, lo] = [luminance(fore), luminance(back)].sort((a, b) => b - a);
+        const ratio = (hi + 0.05) / (lo + 0.05);
+        assert.ok(ratio >= 3, `${what}: ${fore} on ${back} is ${ratio.toFixed(2)}:1`);
+      }
+    });
+  }
 });
 
 describe('offline from file://', { timeout: 60000 }, () => {

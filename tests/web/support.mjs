@@ -23,12 +23,16 @@ export function nativeConvert(path, conversion, flags) {
   return r.stdout;
 }
 
-// The npm module as the wasm build wrote it.
-export async function loadModule() {
-  const file = join(wasmBuild, 'web', 'npm', 'lunora.js');
+// The npm module as the wasm build wrote it, over the engine it picks, or
+// over `build` ('scalar': lunora.wasm, 'simd': lunora-simd.wasm), each a
+// module instance of its own.
+export const wasmBuilds = { scalar: 'lunora.wasm', simd: 'lunora-simd.wasm' };
+export async function loadModule(build) {
+  const dir = join(wasmBuild, 'web', 'npm');
+  const file = join(dir, 'lunora-node.js');
   if (!existsSync(file)) throw new Error(`${file} is missing: cmake --preset wasm && cmake --build --preset wasm`);
-  const lunora = await import(pathToFileURL(file));
-  await lunora.init();
+  const lunora = await import(`${pathToFileURL(file)}${build ? `?${build}` : ''}`);
+  await lunora.init(build ? readFileSync(join(dir, wasmBuilds[build])) : undefined);
   return lunora;
 }
 

@@ -1,9 +1,13 @@
-// The npm module's own part, after lunora-core.js in the built lunora.js:
-// loading lunora.wasm in Node, browsers and bundlers, and the exports.
+// The npm module's own part, after lunora-core.js and one of the loaders
+// (load-browser.js, load-node.js, load-embedded.js) in each built entry:
+// init, the checks of what callers pass, and the exports.
 
 let engine = null;
 
+// What init() takes: nothing, a URL, the file's bytes, a fetch Response or
+// a compiled module. Anything else is a caller's mistake, not a path.
 async function compile(source) {
+  if (source === undefined) return loadDefault();
   if (source instanceof WebAssembly.Module) return source;
   if (source instanceof ArrayBuffer) return WebAssembly.compile(source);
   // Any view, a DataView too, as its bytes: compile takes typed arrays only.
@@ -11,12 +15,17 @@ async function compile(source) {
     return WebAssembly.compile(new Uint8Array(source.buffer, source.byteOffset, source.byteLength));
   }
   if (typeof Response !== 'undefined' && source instanceof Response) return compileResponse(source);
-  const url = source === undefined ? new URL('./lunora.wasm', import.meta.url) : new URL(source, import.meta.url);
-  if (url.protocol === 'file:' && typeof process !== 'undefined' && process.versions && process.versions.node) {
-    const { readFile } = await import('node:fs/promises');
-    return WebAssembly.compile(await readFile(url));
+  if (typeof source === 'string' || (typeof URL !== 'undefined' && source instanceof URL)) {
+    return loadUrl(new URL(source, baseUrl()));
   }
-  return compileResponse(await fetch(url));
+  throw new TypeError('lunora: init() takes nothing, a URL (a string or URL), an ArrayBuffer or view of ' +
+    `lunora.wasm's bytes, a Response or a WebAssembly.Module; got ${describe(source)}`);
+}
+
+function describe(value) {
+  if (value === null) return 'null';
+  if (typeof value === 'object') return `an object (${Object.prototype.toString.call(value).slice(8, -1)})`;
+  return typeof value === 'string' ? JSON.stringify(value) : `${typeof value} ${String(value)}`;
 }
 
 async function compileResponse(response) {
@@ -34,10 +43,9 @@ async function compileResponse(response) {
  * file's bytes, a fetch Response or a compiled WebAssembly.Module).
  */
 export async function init(source) {
-  if (engine === null || source !== undefined) engine = LunoraCore.connect(await compile(source));
+  const module = await compile(source);
+  if (engine === null || source !== undefined) engine = LunoraCore.connect(module);
 }
-
-const nameOf = (conversion) => (typeof conversion === 'string' ? conversion.toLowerCase() : '');
 
 // As the command line's --no-softness and --classical: asking for either
 // asks for the standard rules of the conversions they go with, unless
@@ -57,13 +65,14 @@ const BOM = '\uFEFF';
 /** Converts `text` ("cyr2lat", "lat2cyr", "cyr2tra" or "lat2tra"); call init() first. */
 export function convert(text, conversion, options) {
   if (engine === null) throw new Error('lunora: call and await init() before convert()');
-  const name = nameOf(conversion);
+  const name = LunoraCore.conversions[LunoraCore.conversionCode(conversion)];
+  LunoraCore.checkOptions(options);
   const rules = rulesFor(name, options);
   if (typeof text === 'string' && text.startsWith(BOM)) {
-    const rest = engine.convert(text.slice(1), conversion, rules);
+    const rest = engine.convert(text.slice(1), name, rules);
     return name === 'cyr2tra' || name === 'lat2tra' ? rest : BOM + rest;
   }
-  return engine.convert(text, conversion, rules);
+  return engine.convert(text, name, rules);
 }
 
 export const cyr2lat = (text, options) => convert(text, 'cyr2lat', options);

@@ -108,6 +108,14 @@ int32_t lunora_convert(uint32_t conversion, uint32_t rules, uint32_t units) {
 
 char16_t* lunora_output() { return output; }
 
+// The end of the first piece of the `units` units at lunora_input's buffer
+// that converts on its own, about `target` units long (the engine's
+// PieceEnd): where a caller may cut a text and convert only what changed.
+uint32_t lunora_piece_end(uint32_t units, uint32_t target) {
+    if (converter == nullptr || units >= inputRoom) return units;
+    return static_cast<uint32_t>(PieceEnd(std::u16string_view(input, units), target));
+}
+
 // Gives back the buffers after a large text, so that the next one can use
 // the same memory (wasm memory grows but never shrinks).
 void lunora_release() {
