@@ -17,6 +17,7 @@
 #endif
 
 #include "VectorKernel.h"
+#include "VectorStrings.h"
 
 namespace {
 
