@@ -485,10 +485,25 @@ void Run(const VectorTable& t, VectorCursor& cursor, const char16_t* end) {
 }
 
 // Every feature and every row: decides any table.
-inline constexpr VectorShape kEveryShape = {VectorTable::kEveryFeature,
-                                            {0xFF, 0xFF}, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            {0xFF, 0xFF, 0xFF}, 0x01, 0x01, 0x01,
-                                            VectorTable::kAnyEncoding, 0xFF};
+inline constexpr VectorShape kEveryShape = {
+    .features = VectorTable::kEveryFeature,
+    .code = {0xFF, 0xFF},
+    .after = 0xFF,
+    .variantSet = 0xFF,
+    .afterVariant = 0xFF,
+    .takeSet = 0xFF,
+    .undecidedSet = 0xFF,
+    .mergeKind = 0xFF,
+    .emit = 0xFF,
+    .first = 0xFF,
+    .second = 0xFF,
+    .merged = {0xFF, 0xFF, 0xFF},
+    .emitVariant = 0x01,
+    .firstVariant = 0x01,
+    .secondVariant = 0x01,
+    .encoding = VectorTable::kAnyEncoding,
+    .codeRows = 0xFF,
+};
 
 // A kernel for each table as today's rules make it, and the one with every
 // feature and row for any other: a rule that changes its table's shape
