@@ -99,7 +99,8 @@ public:
         RowsOfAlikeCodes();
         MoveCodes();
         ShapeRows();
-        return WithUnitLookups(t_);
+        t_.usable = true;
+        return t_;
     }
 
 private:
@@ -802,7 +803,7 @@ void VectorBuilder::MoveCodes() {
 }
 
 // The table's shape: the rows of each table that hold anything, those that
-// hold one value, whether its output bytes are ASCII; and so its kernel.
+// hold one value, whether its output bytes are ASCII (and so its kernel).
 void VectorBuilder::ShapeRows() {
     const int highest = codes_ - 1;
     const uint8_t upTo = static_cast<uint8_t>((2u << (highest >> 4)) - 1);
@@ -857,10 +858,8 @@ void VectorBuilder::ShapeRows() {
         if (ascii(t_.first, 128) && ascii(t_.prefix, 16)) s.ascii |= 1;
         if (ascii(t_.second, 128) && ascii(&t_.merged[0][0], 3 * 128)) s.ascii |= 2;
     }
-    t_.kernel = KernelFor(s);
-    t_.usable = true;
 }
 
 }  // namespace
 
-VectorTable BuildVectorTable(const ProbeRule& rule) { return VectorBuilder(rule).Build(); }
+VectorTable BuildVectorTable(const ProbeRule& rule) { return Completed(VectorBuilder(rule).Build()); }

@@ -163,24 +163,6 @@ struct VectorTable {
     uint8_t AfterOf(char16_t u) const { return afterOfUnit[std::min<uint32_t>(u, alphabet::kIndexSpan)]; }
 };
 
-// A table with its lookups by unit and its uniform rows' vectors filled in
-// from the rest: the generated tables leave them out, as they say nothing new.
-constexpr VectorTable WithUnitLookups(VectorTable t) {
-    for (uint32_t u = 0; u < alphabet::kIndexSpan; ++u) {
-        const uint32_t inWindow = u - t.window;  // past the window when below it
-        t.codeOfUnit[u] = u < 0x80 ? t.code[0][u] : inWindow < 0x80 ? t.code[1][inWindow] : 0;
-    }
-    t.codeOfUnit[alphabet::kIndexSpan] = 0;
-    for (size_t u = 0; u < std::size(t.afterOfUnit); ++u) t.afterOfUnit[u] = t.after[t.codeOfUnit[u]];
-    const uint8_t* const rowsOf[] = {t.after, t.afterVariant, t.emit};  // by VectorTable::Uniform
-    for (int u = 0; u < 3; ++u) {
-        for (int k = 0; k < 8; ++k) {
-            const uint8_t value = t.shape.uniform[u] >> k & 1 ? rowsOf[u][16 * k] : 0;
-            std::fill_n(t.uniform[u] + VectorTable::kUniformBytes * k, VectorTable::kUniformBytes, value);
-        }
-    }
-    return t;
-}
 
 // The shapes of today's tables (Cyr2Lat, Lat2Cyr, Cyr2Tra), each with a
 // kernel of its own; any other table takes the kernel that reads every row.
@@ -248,6 +230,27 @@ constexpr uint8_t KernelFor(const VectorShape& s) {
     uint8_t k = 0;
     while (k < std::size(kKernelShapes) && !kKernelShapes[k].Covers(s)) ++k;
     return k;
+}
+
+// A table with what follows from the rest filled in: its lookups by unit,
+// its uniform rows' vectors and its kernel. The generated tables leave them
+// out: they say nothing new, and the kernels may change without the rules.
+constexpr VectorTable Completed(VectorTable t) {
+    for (uint32_t u = 0; u < alphabet::kIndexSpan; ++u) {
+        const uint32_t inWindow = u - t.window;  // past the window when below it
+        t.codeOfUnit[u] = u < 0x80 ? t.code[0][u] : inWindow < 0x80 ? t.code[1][inWindow] : 0;
+    }
+    t.codeOfUnit[alphabet::kIndexSpan] = 0;
+    for (size_t u = 0; u < std::size(t.afterOfUnit); ++u) t.afterOfUnit[u] = t.after[t.codeOfUnit[u]];
+    const uint8_t* const rowsOf[] = {t.after, t.afterVariant, t.emit};  // by VectorTable::Uniform
+    for (int u = 0; u < 3; ++u) {
+        for (int k = 0; k < 8; ++k) {
+            const uint8_t value = t.shape.uniform[u] >> k & 1 ? rowsOf[u][16 * k] : 0;
+            std::fill_n(t.uniform[u] + VectorTable::kUniformBytes * k, VectorTable::kUniformBytes, value);
+        }
+    }
+    t.kernel = KernelFor(t.shape);
+    return t;
 }
 
 // Where a kernel is: `in` follows at least one unit of the text.

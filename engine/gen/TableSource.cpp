@@ -147,9 +147,8 @@ void Vector(Writer& w, const VectorTable& t) {
         w.Rows(std::string(".") + name, 128, [&](size_t k) { return Hex(table[k], 2); }, 4,
                [](size_t i) { return Hex(static_cast<uint32_t>(i), 2); });
     };
-    w.Open(".vector = WithUnitLookups({");
+    w.Open(".vector = Completed({");
     w.Line(std::string(".usable = ") + (t.usable ? "true" : "false") + ",");
-    w.Line(".kernel = " + std::to_string(t.kernel) + ",");
     Shape(w, t.shape);
     w.Line(".window = " + Hex(t.window, 4) + ",");
     w.Open(".code = {");
@@ -224,7 +223,8 @@ std::vector<std::string> RowNames(const std::vector<std::string>& lines) {
         if (line.rfind("/* ", 0) == 0) {
             name = joined() + " " + line.substr(3, line.find(" */") - 3);
         } else if (line.rfind('.', 0) == 0 && equals != std::string::npos) {
-            name = joined() + (path.empty() ? "" : ".") + line.substr(1, equals - 1);
+            const std::string in = joined();
+            name = in + (in.empty() ? "" : ".") + line.substr(1, equals - 1);
         }
         names.push_back(name);
         if (!line.empty() && line.back() == '{') {
