@@ -5,5 +5,5 @@
 #include "Tables.h"
 
 void TextConverter::Cyr2Lat(char16_t* text, uint32_t capacity) {
-    Walk<kCyr2LatTables>(text, capacity, [](TextConverter& tc, auto& f) { tc.Cyr2LatLetter(f); });
+    Walk<kCyr2LatTables>(text, capacity, [](TextConverter& tc, auto& f) LUNORA_RULE_LAMBDA { tc.Cyr2LatLetter(f); });
 }

@@ -5,5 +5,5 @@
 #include "Tables.h"
 
 void TextConverter::Cyr2Tra(char16_t* text, uint32_t capacity) {
-    Walk<kCyr2TraTables>(text, capacity, [](TextConverter& tc, auto& f) { tc.Cyr2TraLetter(f); });
+    Walk<kCyr2TraTables>(text, capacity, [](TextConverter& tc, auto& f) LUNORA_RULE_LAMBDA { tc.Cyr2TraLetter(f); });
 }

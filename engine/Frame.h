@@ -24,6 +24,18 @@
 #include "TextConverter.h"
 #include "Vector.h"
 
+// Each conversion's walk is a function of its own, and the lambdas that
+// carry its rule into it are inlined like the rule (LUNORA_RULE). Left to
+// the compiler, a call per step made the scalar Cyr2Lat a quarter slower,
+// and a walk inlined into its caller the scalar Lat2Cyr a few percent.
+#if defined(__GNUC__) || defined(__clang__)
+#define LUNORA_RULE_LAMBDA __attribute__((always_inline))
+#define LUNORA_WALK __attribute__((noinline))
+#else
+#define LUNORA_RULE_LAMBDA
+#define LUNORA_WALK
+#endif
+
 class StreamFrame {
 public:
     // `out` is where the next character goes; `outStart` where the output begins.
@@ -229,9 +241,9 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
 // `letter(converter, frame)` runs the conversion's rule on any frame;
 // `Tables` are the ones generated from that rule.
 template <const ConversionTables& Tables, class Letter>
-void TextConverter::Walk(char16_t* text, uint32_t capacity, Letter letter) {
+LUNORA_WALK void TextConverter::Walk(char16_t* text, uint32_t capacity, Letter letter) {
     constexpr bool kLookAhead = Tables.lookAhead;
-    auto step = [this, letter](StreamFrame& f) { letter(*this, f); };
+    auto step = [this, letter](StreamFrame& f) LUNORA_RULE_LAMBDA { letter(*this, f); };
     const KernelPath path = ActiveKernelPath();
     if (path != KernelPath::Scalar && Tables.vector.usable &&
         VectorWalk<kLookAhead>(*this, text, capacity, Tables.quick, Tables.vector, path, step)) {

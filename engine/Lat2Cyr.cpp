@@ -5,5 +5,5 @@
 #include "Tables.h"
 
 void TextConverter::Lat2Cyr(char16_t* text, uint32_t capacity) {
-    Walk<kLat2CyrTables>(text, capacity, [](TextConverter& tc, auto& f) { tc.Lat2CyrLetter(f); });
+    Walk<kLat2CyrTables>(text, capacity, [](TextConverter& tc, auto& f) LUNORA_RULE_LAMBDA { tc.Lat2CyrLetter(f); });
 }
