@@ -109,8 +109,8 @@ private:
     uint8_t BitOf(const Units& set) const;
     // The tables by code, as the stages fill them.
     std::array<uint8_t*, 12> ByCode() {
-        return {t_.after,  t_.variantSet, t_.afterVariant, t_.takeSet,    t_.undecidedSet, t_.mergeKind,
-                t_.emit,   t_.first,      t_.second,       t_.merged[0], t_.merged[1],    t_.merged[2]};
+        return {t_.after, t_.variantSet, t_.afterVariant, t_.takeSet,   t_.undecidedSet, t_.mergeKind,
+                t_.emit,  t_.first,      t_.second,       t_.merged[0], t_.merged[1],    t_.merged[2]};
     }
     void Undecide(Letter& l);
 
@@ -137,14 +137,14 @@ private:
     VectorTable t_;
     std::vector<Letter> letters_;
     Units windowUnits_;          // the units of both windows
-    Units afters_;               // those and kOther: the units after a letter that it may tell apart
+    Units afters_;               // those and kOther: the units after a letter it may tell apart
     std::vector<bool> outside_;  // by unit below kSpan: outside the windows
     // Letters that read the character before, and each one's prefix by
     // the character before: index b for unit b below kSpan, kSpan for every
     // other unit; kStop where its output is not that prefix and vowel.
     std::vector<size_t> readers_;
     std::vector<Units> prefixOf_;
-    std::vector<Units> groupPrefix_;  // by group, by character before as above
+    std::vector<Units> groupPrefix_;    // by group, by character before as above
     std::vector<Units> prefixOfGroup_;  // by group, by class
     std::vector<uint8_t> classOf_;      // by unit: its class as the character before
     std::vector<Map> kinds_;            // the merged tables
