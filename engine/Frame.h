@@ -16,13 +16,25 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
 #include "Alphabet.h"
 #include "Overwrite.h"
 #include "Paths.h"
 #include "TextConverter.h"
 #include "Vector.h"
+
+// Each conversion's walk is a function of its own, and the lambdas that
+// carry its rule into it are inlined like the rule (LUNORA_RULE). Left to
+// the compiler, a call per step made the scalar Cyr2Lat a quarter slower,
+// and a walk inlined into its caller the scalar Lat2Cyr a few percent.
+#if defined(__GNUC__) || defined(__clang__)
+#define LUNORA_RULE_LAMBDA __attribute__((always_inline))
+#define LUNORA_WALK __attribute__((noinline))
+#else
+#define LUNORA_RULE_LAMBDA
+#define LUNORA_WALK
+#endif
 
 class StreamFrame {
 public:
@@ -65,98 +77,28 @@ private:
 // or 0 when its rule must run. A rule that looks only at the character
 // after it, and only to tell one or two characters from all the others
 // (з before ь, c before h), keeps a `to` for all the others and an
-// exception row for those. Derived from the rules by BuildQuick, once.
+// exception row for those. Derived from the rules by BuildQuick
+// (TableBuilder.h).
 struct QuickTable {
     struct Exception {
         uint32_t after[2];  // 0x10000: no such character
         char16_t to[2];
         uint8_t takesAfter[2];  // the character after is consumed too
     };
+    // Row 0 is no exception; letters beyond the last row run their rule.
+    static constexpr size_t kRows = 32;
     char16_t to[alphabet::kIndexSpan];
     uint8_t row[alphabet::kIndexSpan];  // into `exceptions`; 0: none
-    std::vector<Exception> exceptions;
+    Exception exceptions[kRows];
 };
 
-// Runs a rule on one character, with a given character after it, and notes
-// what it did and looked at.
-class ProbeFrame {
-public:
-    ProbeFrame(char16_t c, char16_t after) : cur_(c), after_(after) {}
-
-    char16_t Before() { return Touch(); }
-    char16_t Current() const { return cur_; }
-    char16_t After() {
-        readAfter = true;
-        if (erased) touched = true;  // it would see past the erased character
-        return after_;
-    }
-    void Write(char16_t c) { cur_ = c; }
-    void Insert(char16_t) { Touch(); }
-    void EraseAfter() { erased = true; }
-    void OverwriteAfter(char16_t) { Touch(); }
-
-    bool touched = false;  // it looked back, or made more than one unit
-    bool readAfter = false;
-    bool erased = false;
-
-private:
-    char16_t Touch() {
-        touched = true;
-        return u'\0';
-    }
-    char16_t cur_;
-    char16_t after_;
-};
-
-// Probes the rule on every unit below kIndexSpan; a rule that reads the
-// character after is probed on every value of it. Units at or above
-// kIndexSpan have no rule and look alike to every rule, so 0xFFFF stands
-// for them, and for "all the others".
-// With `lookAhead` false, letters that read the character after always run
-// their rule.
-template <class Rule>
-QuickTable BuildQuick(Rule rule, bool lookAhead) {
-    constexpr uint32_t kSpan = alphabet::kIndexSpan;
-    constexpr uint32_t kNone = 0x10000;
-    auto probe = [&](uint32_t c, char16_t after) {
-        ProbeFrame f(static_cast<char16_t>(c), after);
-        rule(f);
-        return f;
-    };
+// A conversion's tables, as its letter rule makes them: generated into
+// engine/tables/ and compiled in (Tables.h), so that no process builds them.
+struct ConversionTables {
+    bool lookAhead;  // the quick table has look-ahead rows, and the walk reads them
     QuickTable quick;
-    quick.exceptions.push_back({{kNone, kNone}, {0, 0}, {0, 0}});
-    for (uint32_t c = 0; c < kSpan; ++c) {
-        quick.to[c] = 0;
-        quick.row[c] = 0;
-        const ProbeFrame plain = probe(c, u'\uFFFF');
-        if (c == 0 || plain.touched || plain.erased) continue;  // NUL ends the walk
-        if (!plain.readAfter) {
-            quick.to[c] = plain.Current();
-            continue;
-        }
-        if (!lookAhead) continue;
-        QuickTable::Exception row{{kNone, kNone}, {0, 0}, {0, 0}};
-        int found = 0;
-        for (uint32_t a = 0; a < kSpan && found <= 2; ++a) {
-            const ProbeFrame f = probe(c, static_cast<char16_t>(a));
-            if (f.touched) {
-                found = 3;
-            } else if (f.Current() != plain.Current() || f.erased) {
-                if (found < 2) {
-                    row.after[found] = a;
-                    row.to[found] = f.Current();
-                    row.takesAfter[found] = f.erased;
-                }
-                ++found;
-            }
-        }
-        if (found > 2 || quick.exceptions.size() == 0xFF) continue;
-        quick.to[c] = plain.Current();
-        quick.row[c] = static_cast<uint8_t>(quick.exceptions.size());
-        quick.exceptions.push_back(row);
-    }
-    return quick;
-}
+    VectorTable vector;
+};
 
 // One step of the walk at `in`: units with no rule and the quick table's
 // answers without a rule, else the rule on a frame.
@@ -233,15 +175,6 @@ void TextConverter::Run(char16_t* text, uint32_t capacity, const QuickTable& qui
     CopyBack(*this, text, capacity, produced);
 }
 
-// Whether a NUL-terminated text ends within its first n units, read one at
-// a time: never past its NUL.
-inline bool EndsWithin(const char16_t* text, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (text[i] == u'\0') return true;
-    }
-    return false;
-}
-
 // The walk on a vector path: the kernel takes every block it decides, the
 // steps above the rest (the first unit, a unit the kernel leaves, the
 // tail). The state between steps is only the input position and the last
@@ -305,21 +238,16 @@ bool VectorWalk(TextConverter& tc, char16_t* text, uint32_t capacity, const Quic
     return true;
 }
 
-// `letter(converter, frame)` runs the conversion's rule on any frame. Its
-// quick table, and its vector table on a vector path, are derived on first
-// use, once for the whole program.
-template <bool LookAhead, class Letter>
-void TextConverter::Walk(char16_t* text, uint32_t capacity, Letter letter) {
-    static const QuickTable quick =
-        BuildQuick([letter, probe = TextConverter()](ProbeFrame& f) mutable { letter(probe, f); }, LookAhead);
-    auto step = [this, letter](StreamFrame& f) { letter(*this, f); };
+// `letter(converter, frame)` runs the conversion's rule on any frame;
+// `Tables` are the ones generated from that rule.
+template <const ConversionTables& Tables, class Letter>
+LUNORA_WALK void TextConverter::Walk(char16_t* text, uint32_t capacity, Letter letter) {
+    constexpr bool kLookAhead = Tables.lookAhead;
+    auto step = [this, letter](StreamFrame& f) LUNORA_RULE_LAMBDA { letter(*this, f); };
     const KernelPath path = ActiveKernelPath();
-    // A text too short for the vector walk does not build its table: a
-    // clipboard's or a short command line's would wait a millisecond for it.
-    if (path != KernelPath::Scalar && !EndsWithin(text, 2 * kVectorBlock[path == KernelPath::Avx2 ? 1 : 0])) {
-        static const VectorTable vec =
-            BuildVectorTable([letter, probe = TextConverter()](EmitProbe& f) mutable { letter(probe, f); });
-        if (vec.usable && VectorWalk<LookAhead>(*this, text, capacity, quick, vec, path, step)) return;
+    if (path != KernelPath::Scalar && Tables.vector.usable &&
+        VectorWalk<kLookAhead>(*this, text, capacity, Tables.quick, Tables.vector, path, step)) {
+        return;
     }
-    Run<LookAhead>(text, capacity, quick, step);
+    Run<kLookAhead>(text, capacity, Tables.quick, step);
 }

@@ -11,6 +11,7 @@
 
 class TextConverter;
 struct QuickTable;
+struct ConversionTables;
 
 // The letter rules run once per character inside the frame's loop; inlined
 // there, the frame's cursors stay in registers.
@@ -107,10 +108,9 @@ public:
     bool InHardLNext(char16_t c);  // either case; entry k of the lower set first
 
 private:
-    // The frame's walk over one conversion's letter rule (Frame.h).
-    // `LookAhead`: the quick table's look-ahead rows are consulted (they pay
-    // only where common letters have them).
-    template <bool LookAhead, class Letter>
+    // The frame's walk over one conversion's letter rule and the tables
+    // generated from it (Frame.h, Tables.h).
+    template <const ConversionTables& Tables, class Letter>
     void Walk(char16_t* text, uint32_t capacity, Letter letter);
     template <bool LookAhead, class Step>
     void Run(char16_t* text, uint32_t capacity, const QuickTable& quick, Step step);

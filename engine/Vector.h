@@ -1,6 +1,7 @@
 // The vector path's tables, derived from a conversion's letter rule by
-// probing it (as BuildQuick derives the quick table), and the entry points
-// of the kernels that read them (VectorAvx2.cpp, VectorSse.cpp, VectorWasm.cpp).
+// probing it (TableBuilder.h, Vector.cpp) and compiled in (Tables.h), and
+// the entry points of the kernels that read them (VectorAvx2.cpp,
+// VectorSse.cpp, VectorWasm.cpp).
 #pragma once
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "Alphabet.h"
 #include "Overwrite.h"
@@ -24,7 +24,15 @@
 #else
 #define LUNORA_WASM_VECTOR 0
 #endif
-// On 32-bit Windows too: the kernel's entry points realign the stack.
+// On 32-bit x86 a caller (a window procedure) may come with a stack aligned
+// to 4 bytes only; the kernels' spills of 16- and 32-byte vectors need more,
+// so their entry points realign it.
+#if defined(__i386__)
+#define LUNORA_REALIGN __attribute__((force_align_arg_pointer))
+#else
+#define LUNORA_REALIGN
+#endif
+// On 32-bit Windows too, since the entry points realign the stack.
 #if LUNORA_X86_VECTOR
 #define LUNORA_AVX2_PATH 1
 #else
@@ -169,18 +177,63 @@ struct VectorTable {
     uint8_t AfterOf(char16_t u) const { return afterOfUnit[std::min<uint32_t>(u, alphabet::kIndexSpan)]; }
 };
 
+
 // The shapes of today's tables (Cyr2Lat, Lat2Cyr, Cyr2Tra), each with a
 // kernel of its own; any other table takes the kernel that reads every row.
+// Rows not named are rows the kernel never looks up.
 inline constexpr VectorShape kKernelShapes[] = {
-    {VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kTakeSign,
-     {0xF5, 0x3F}, 0x1F, 0x01, 0x00, 0x01, 0x00, 0x00, 0x1F, 0x03, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes, 0x1F, {0x04, 0x00, 0x00}},
-    {VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
-     {0xF0, 0xF1}, 0x1F, 0x01, 0x00, 0x01, 0x01, 0x01, 0x1F, 0x03, 0x1F, {0x02, 0x02, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kCyrillicBytes, 0x1F, {0x1C, 0x00, 0x1C}},
-    {VectorTable::kReadsBefore | VectorTable::kPackedSets,
-     {0xD5, 0x3F}, 0x1F, 0x01, 0x1F, 0x00, 0x00, 0x00, 0x1F, 0x01, 0x1F, {0x00, 0x00, 0x00}, 0x01, 0x01, 0x01,
-     VectorTable::kLatinBytes, 0x1F, {0x00, 0x16, 0x16}, 0x03},
+    {
+        .features = VectorTable::kReadsBefore | VectorTable::kTakes | VectorTable::kTakeSign,
+        .code = {0xF5, 0x3F},
+        .after = 0x1F,
+        .variantSet = 0x01,
+        .takeSet = 0x01,
+        .emit = 0x1F,
+        .first = 0x03,
+        .second = 0x1F,
+        .emitVariant = 0x01,
+        .firstVariant = 0x01,
+        .secondVariant = 0x01,
+        .encoding = VectorTable::kLatinBytes,
+        .codeRows = 0x1F,
+        .uniform = {0x04, 0x00, 0x00},
+    },
+    {
+        .features = VectorTable::kTakes | VectorTable::kMerges | VectorTable::kUndecidedSets | VectorTable::kTakeSets,
+        .code = {0xF0, 0xF1},
+        .after = 0x1F,
+        .variantSet = 0x01,
+        .takeSet = 0x01,
+        .undecidedSet = 0x01,
+        .mergeKind = 0x01,
+        .emit = 0x1F,
+        .first = 0x03,
+        .second = 0x1F,
+        .merged = {0x02, 0x02, 0x00},
+        .emitVariant = 0x01,
+        .firstVariant = 0x01,
+        .secondVariant = 0x01,
+        .encoding = VectorTable::kCyrillicBytes,
+        .codeRows = 0x1F,
+        .uniform = {0x1C, 0x00, 0x1C},
+    },
+    {
+        .features = VectorTable::kReadsBefore | VectorTable::kPackedSets,
+        .code = {0xD5, 0x3F},
+        .after = 0x1F,
+        .variantSet = 0x01,
+        .afterVariant = 0x1F,
+        .emit = 0x1F,
+        .first = 0x01,
+        .second = 0x1F,
+        .emitVariant = 0x01,
+        .firstVariant = 0x01,
+        .secondVariant = 0x01,
+        .encoding = VectorTable::kLatinBytes,
+        .codeRows = 0x1F,
+        .uniform = {0x00, 0x16, 0x16},
+        .ascii = 0x03,
+    },
 };
 
 // Which kernel runs a table of this shape: the first of kKernelShapes that
@@ -191,6 +244,27 @@ constexpr uint8_t KernelFor(const VectorShape& s) {
     uint8_t k = 0;
     while (k < std::size(kKernelShapes) && !kKernelShapes[k].Covers(s)) ++k;
     return k;
+}
+
+// A table with what follows from the rest filled in: its lookups by unit,
+// its uniform rows' vectors and its kernel. The generated tables leave them
+// out: they say nothing new, and the kernels may change without the rules.
+constexpr VectorTable Completed(VectorTable t) {
+    for (uint32_t u = 0; u < alphabet::kIndexSpan; ++u) {
+        const uint32_t inWindow = u - t.window;  // past the window when below it
+        t.codeOfUnit[u] = u < 0x80 ? t.code[0][u] : inWindow < 0x80 ? t.code[1][inWindow] : 0;
+    }
+    t.codeOfUnit[alphabet::kIndexSpan] = 0;
+    for (size_t u = 0; u < std::size(t.afterOfUnit); ++u) t.afterOfUnit[u] = t.after[t.codeOfUnit[u]];
+    const uint8_t* const rowsOf[] = {t.after, t.afterVariant, t.emit};  // by VectorTable::Uniform
+    for (int u = 0; u < 3; ++u) {
+        for (int k = 0; k < 8; ++k) {
+            const uint8_t value = t.shape.uniform[u] >> k & 1 ? rowsOf[u][16 * k] : 0;
+            std::fill_n(t.uniform[u] + VectorTable::kUniformBytes * k, VectorTable::kUniformBytes, value);
+        }
+    }
+    t.kernel = KernelFor(t.shape);
+    return t;
 }
 
 // Where a kernel is: `in` follows at least one unit of the text.
@@ -243,375 +317,3 @@ inline void AssignUnits(std::u16string& s, const char16_t* text, size_t n) {
 // standard rules' runs that no rule touches.
 using RunCopier = size_t (*)(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want);
 size_t CopyRunAvx2(const char16_t* p, size_t n, char16_t* o, uint16_t mask, uint16_t want);
-
-// A rule run on one character with a given character before and after it,
-// noting what it made and read. The frame's semantics: inserted units go out
-// in order before the current one; an overwrite puts out the current one.
-class EmitProbe {
-public:
-    EmitProbe(char16_t before, char16_t c, char16_t after) : before_(before), cur_(c), after_(after) {}
-
-    char16_t Before() {
-        readBefore = true;
-        if (n != 0 || taken) complex = true;  // the frame would show what was put out
-        return before_;
-    }
-    char16_t Current() const { return cur_; }
-    char16_t After() {
-        readAfter = true;
-        if (taken) complex = true;  // it would see past the taken character
-        return after_;
-    }
-    void Write(char16_t c) { cur_ = c; }
-    void Insert(char16_t c) { Put(c); }
-    void EraseAfter() { Take(); }
-    void OverwriteAfter(char16_t c) {
-        Take();
-        Put(cur_);
-        cur_ = c;
-    }
-    void Finish() { Put(cur_); }
-
-    char16_t units[4] = {};
-    uint8_t n = 0;
-    bool taken = false;
-    bool readBefore = false;
-    bool readAfter = false;
-    bool complex = false;
-
-private:
-    void Put(char16_t c) {
-        if (n == 4) {
-            complex = true;
-            return;
-        }
-        units[n++] = c;
-    }
-    void Take() {
-        if (taken) complex = true;
-        taken = true;
-    }
-    char16_t before_;
-    char16_t cur_;
-    char16_t after_;
-};
-
-namespace vector_build {
-
-using Units = std::vector<char16_t>;
-constexpr char16_t kOther = 0xFFFF;  // stands for every unit outside the windows
-constexpr char16_t kStop = 0xFFFF;   // a prefix the rule decides, not the kernel
-
-// What one letter does, as the kernels can say it.
-struct Letter {
-    char16_t unit = 0;
-    enum Kind { Plain, Iotated, Undecided } kind = Plain;
-    Units base;                    // output with an ordinary unit after it
-    Units variant;                 // output with a unit of `variantSet` after it
-    Units variantSet, takeSet, undecidedSet;
-    std::vector<std::pair<char16_t, char16_t>> merged;  // taken unit, what it becomes
-    int mergeKind = 0;
-    int group = 0;  // an Iotated letter's prefix group
-    // An Iotated letter's base and variant vowel are its output's last
-    // unit whatever the character before: else its class as the character
-    // before the next is not known.
-    bool exact[2] = {true, true};
-};
-
-bool Contains(const Units& set, char16_t u);
-
-// Everything after the probing, from the letters and the class of every
-// possible character before (for the letters that read it): codes, sets,
-// outcomes, encoding. Leaves `usable` false when the rule does not fit.
-void Assemble(VectorTable& t, std::vector<Letter>& letters, const std::vector<uint8_t>& classOf,
-              const std::vector<Units>& prefixOfGroup, const Units& windowUnits);
-
-}  // namespace vector_build
-
-// Probes `rule` on every unit below kIndexSpan; letters that read the unit
-// after on every unit of the windows (and one for all others), letters that
-// read the character before on every character before.
-template <class Rule>
-VectorTable BuildVectorTable(Rule rule) {
-    using namespace vector_build;
-    constexpr uint32_t kSpan = alphabet::kIndexSpan;
-    auto probe = [&](char16_t before, char16_t c, char16_t after) {
-        EmitProbe f(before, c, after);
-        rule(f);
-        f.Finish();
-        return f;
-    };
-    auto units = [](const EmitProbe& f) { return Units(f.units, f.units + f.n); };
-    VectorTable t;
-
-    std::vector<Letter> letters;
-    for (uint32_t u = 1; u < kSpan; ++u) {
-        const EmitProbe f = probe(kOther, static_cast<char16_t>(u), kOther);
-        if (f.readBefore || f.readAfter || f.complex || f.taken || f.n != 1 || f.units[0] != u) {
-            Letter l;
-            l.unit = static_cast<char16_t>(u);
-            l.base = units(f);
-            letters.push_back(l);
-        }
-    }
-    // The second window holds the first letter at or above 0x80; every letter
-    // must lie in one of the two. Both lie below kSpan, as codeOfUnit needs.
-    static_assert(kSpan % 0x80 == 0);
-    for (const Letter& l : letters) {
-        if (l.unit >= 0x80) {
-            t.window = static_cast<char16_t>(l.unit & ~0x7F);
-            break;
-        }
-    }
-    Units windowUnits;
-    for (uint32_t u = 0; u < 0x80; ++u) windowUnits.push_back(static_cast<char16_t>(u));
-    if (t.window != 0) {
-        for (uint32_t u = t.window; u < t.window + 0x80u; ++u) windowUnits.push_back(static_cast<char16_t>(u));
-    }
-    for (const Letter& l : letters) {
-        if (l.unit >= 0x80 && (t.window == 0 || l.unit - t.window >= 0x80)) return t;
-    }
-    Units afters = windowUnits;
-    afters.push_back(kOther);
-    // The units below kSpan outside the windows have code 0, as every unit
-    // beyond: the rule must not tell them from kOther (beyond kSpan the
-    // quick table assumes as much).
-    std::vector<bool> outside(kSpan, true);
-    for (char16_t u : windowUnits) outside[u] = false;
-
-    const auto same = [](const EmitProbe& a, const EmitProbe& b) {
-        return a.n == b.n && std::equal(a.units, a.units + a.n, b.units) && a.taken == b.taken &&
-               a.complex == b.complex;
-    };
-
-    // Letters that read the character before (and maybe the one after):
-    // a prefix by the character before, then a vowel by the one after. A
-    // letter's prefix for each character before, index b standing for unit
-    // b below kSpan and kSpan for every other unit; kStop where its output
-    // is not that prefix and vowel.
-    std::vector<Units> prefixOf;  // by reader
-    std::vector<Letter*> readers;
-    const auto undecide = [](Letter& l) {
-        const char16_t unit = l.unit;
-        l = Letter();
-        l.unit = unit;
-        l.kind = Letter::Undecided;
-    };
-    for (Letter& l : letters) {
-        const EmitProbe plain = probe(kOther, l.unit, kOther);
-        if (plain.complex) {
-            l.kind = Letter::Undecided;
-            continue;
-        }
-        if (!plain.readBefore) continue;
-        l.kind = Letter::Undecided;  // until it is shown to fit
-        if (plain.n == 0 || plain.n > 2 || plain.taken) continue;
-        const char16_t vowel = plain.units[plain.n - 1];
-        // The vowel by the unit after, an ordinary character before.
-        Units variantSet;
-        char16_t variant = 0;
-        bool fits = true;
-        if (plain.readAfter) {
-            for (char16_t a : afters) {
-                const EmitProbe f = probe(kOther, l.unit, a);
-                if (f.taken || f.complex || f.n != plain.n || !std::equal(f.units, f.units + f.n - 1, plain.units)) {
-                    fits = false;
-                    break;
-                }
-                const char16_t v = f.units[f.n - 1];
-                if (v == vowel) continue;
-                if (variant != 0 && v != variant) {
-                    fits = false;
-                    break;
-                }
-                variant = v;
-                variantSet.push_back(a);
-            }
-            for (uint32_t a = 0; fits && a < kSpan; ++a) {
-                if (outside[a] && !same(probe(kOther, l.unit, static_cast<char16_t>(a)), plain)) fits = false;
-            }
-        }
-        if (!fits || Contains(variantSet, kOther)) continue;
-        Units mine(kSpan + 1, kStop);
-        bool exact[2] = {true, true};
-        for (uint32_t b = 0; b <= kSpan; ++b) {
-            const char16_t before = b == kSpan ? kOther : static_cast<char16_t>(b);
-            const EmitProbe f = probe(before, l.unit, kOther);
-            if (f.taken || f.complex || f.n == 0 || f.n > 2 || f.units[f.n - 1] != vowel) {
-                exact[0] = false;
-                continue;
-            }
-            char16_t pre = f.n == 2 ? f.units[0] : 0;
-            // The same prefix, and the variant, before every unit of the
-            // variant set (units outside the windows are as kOther).
-            for (size_t k = 0; (b == kSpan || !outside[b]) && k < variantSet.size(); ++k) {
-                const EmitProbe g = probe(before, l.unit, variantSet[k]);
-                if (g.taken || g.complex || g.n == 0 || g.units[g.n - 1] != variant) exact[1] = false;
-                if (g.taken || g.complex || g.n != f.n || (f.n == 2 && g.units[0] != f.units[0]) ||
-                    g.units[g.n - 1] != variant) {
-                    pre = kStop;
-                }
-            }
-            mine[b] = pre;
-        }
-        if (mine[kSpan] == kStop) continue;
-        l.kind = Letter::Iotated;
-        l.base = {vowel};
-        l.exact[0] = exact[0];
-        l.exact[1] = exact[1];
-        if (variant != 0) {
-            l.variant = {variant};
-            l.variantSet = variantSet;
-        }
-        readers.push_back(&l);
-        prefixOf.push_back(std::move(mine));
-    }
-    // Readers that put the same prefix after an ordinary character share a
-    // group and its prefixes; where they differ, the rule decides. Readers
-    // without a variant name the groups first: group 0 is a `first` of 0,
-    // and their codes may lie in any row of that table.
-    std::vector<size_t> byVariant;
-    for (const bool plainFirst : {true, false}) {
-        for (size_t r = 0; r < readers.size(); ++r) {
-            if (readers[r]->variantSet.empty() == plainFirst) byVariant.push_back(r);
-        }
-    }
-    std::vector<Units> groupPrefix;  // by group, by b as above
-    for (const size_t r : byVariant) {
-        size_t g = 0;
-        while (g < groupPrefix.size() && groupPrefix[g][kSpan] != prefixOf[r][kSpan]) ++g;
-        if (g == VectorTable::kPrefixGroups) {
-            undecide(*readers[r]);
-            continue;
-        }
-        if (g == groupPrefix.size()) {
-            groupPrefix.push_back(prefixOf[r]);
-        } else {
-            for (uint32_t b = 0; b <= kSpan; ++b) {
-                if (groupPrefix[g][b] != prefixOf[r][b]) groupPrefix[g][b] = kStop;
-            }
-        }
-        readers[r]->group = static_cast<int>(g);
-    }
-    // The classes of the characters before: what the groups put after each,
-    // numbered from that of an ordinary character.
-    std::vector<uint8_t> spanClass(kSpan + 1, 0);
-    std::vector<Units> classes;  // each class's prefix by group
-    const auto tupleOf = [&](uint32_t b) {
-        Units k;
-        for (const Units& g : groupPrefix) k.push_back(g[b]);
-        return k;
-    };
-    classes.push_back(tupleOf(kSpan));
-    for (uint32_t b = 0; b <= kSpan; ++b) {
-        const Units k = tupleOf(b);
-        size_t c = 0;
-        while (c < classes.size() && classes[c] != k) ++c;
-        if (c == classes.size()) classes.push_back(k);
-        spanClass[b] = static_cast<uint8_t>(c);
-    }
-    if (classes.size() > VectorTable::kUnknownClass) {
-        // More kinds of character before than the kernels tell apart.
-        for (Letter* l : readers) undecide(*l);
-        std::fill(spanClass.begin(), spanClass.end(), 0);
-        classes.resize(1);
-        groupPrefix.clear();
-    }
-    std::vector<Units> prefixOfGroup(groupPrefix.size(), Units(VectorTable::kClasses, kStop));
-    for (size_t g = 0; g < groupPrefix.size(); ++g) {
-        for (size_t c = 0; c < classes.size(); ++c) prefixOfGroup[g][c] = classes[c][g];
-    }
-    for (uint32_t b = 0; b < kSpan; ++b) {
-        if (outside[b] && spanClass[b] != spanClass[kSpan]) return t;
-    }
-    // Every character outside the span is an ordinary one, as BuildQuick assumes.
-    std::vector<uint8_t> classOf(0x10000, spanClass[kSpan]);
-    std::copy(spanClass.begin(), spanClass.end() - 1, classOf.begin());
-
-    for (Letter& l : letters) {
-        if (l.kind != Letter::Plain) continue;
-        const EmitProbe plain = probe(kOther, l.unit, kOther);
-        if (!plain.readAfter) continue;
-        std::vector<EmitProbe> by;
-        by.reserve(afters.size());
-        for (char16_t a : afters) by.push_back(probe(kOther, l.unit, a));
-        for (uint32_t a = 0; a < kSpan; ++a) {
-            if (outside[a] && !same(probe(kOther, l.unit, static_cast<char16_t>(a)), by.back())) return t;
-        }
-        // What it takes: the same output for each, or the same but for the
-        // last unit, which is then the taken unit's (merged) output.
-        Units taken;
-        const EmitProbe* one = nullptr;
-        bool same = true;
-        bool sameButLast = true;
-        for (size_t i = 0; i < afters.size(); ++i) {
-            const EmitProbe& f = by[i];
-            if (f.complex) l.kind = Letter::Undecided;
-            if (!f.taken) continue;
-            taken.push_back(afters[i]);
-            if (!one) {
-                one = &f;
-                continue;
-            }
-            same = same && std::equal(f.units, f.units + f.n, one->units, one->units + one->n);
-            sameButLast = sameButLast && f.n == one->n && f.n >= 1 && std::equal(f.units, f.units + f.n - 1, one->units);
-        }
-        if (l.kind == Letter::Undecided || Contains(taken, kOther)) {
-            l.kind = Letter::Undecided;
-            continue;
-        }
-        Units takerPart;
-        if (one && same) {
-            takerPart = units(*one);
-        } else if (one && sameButLast) {
-            takerPart = Units(one->units, one->units + one->n - 1);
-            for (size_t i = 0; i < afters.size(); ++i) {
-                if (by[i].taken) l.merged.push_back({afters[i], by[i].units[by[i].n - 1]});
-            }
-        } else if (one) {
-            l.kind = Letter::Undecided;
-            continue;
-        }
-        l.takeSet = taken;
-        // The outputs other than the ordinary one: the first is the variant
-        // (the one with the taken units, if any), a second one is left to
-        // the rule, a third makes the letter the rule's alone.
-        std::vector<Units> parts;
-        std::vector<Units> sets;
-        for (size_t i = 0; i < afters.size(); ++i) {
-            const EmitProbe& f = by[i];
-            if (f.taken ? takerPart == l.base : std::equal(f.units, f.units + f.n, l.base.begin(), l.base.end())) continue;
-            const Units part = f.taken ? takerPart : units(f);
-            size_t k = 0;
-            while (k < parts.size() && parts[k] != part) ++k;
-            if (k == parts.size()) {
-                parts.push_back(part);
-                sets.emplace_back();
-            }
-            sets[k].push_back(afters[i]);
-        }
-        if (parts.size() > 2) {
-            l.kind = Letter::Undecided;
-            continue;
-        }
-        if (parts.size() == 2) {
-            // Keep decided whatever holds a taken unit, else the larger set.
-            const bool swap = taken.empty() ? sets[1].size() > sets[0].size()
-                                            : Contains(sets[1], taken.front());
-            if (swap) {
-                std::swap(parts[0], parts[1]);
-                std::swap(sets[0], sets[1]);
-            }
-            for (char16_t a : taken) {
-                if (Contains(sets[1], a)) l.kind = Letter::Undecided;
-            }
-            l.undecidedSet = sets[1];
-        }
-        if (!parts.empty()) {
-            l.variant = parts[0];
-            l.variantSet = sets[0];
-        }
-    }
-    vector_build::Assemble(t, letters, classOf, prefixOfGroup, windowUnits);
-    return t;
-}

@@ -17,14 +17,7 @@
 #endif
 
 #include "VectorKernel.h"
-
-// On 32-bit x86 a caller may come with a stack aligned to 4 bytes only
-// (32-bit Windows keeps no more); spills of 32-byte vectors need 32.
-#if defined(__i386__)
-#define LUNORA_REALIGN __attribute__((force_align_arg_pointer))
-#else
-#define LUNORA_REALIGN
-#endif
+#include "VectorStrings.h"
 
 namespace {
 

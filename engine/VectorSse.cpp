@@ -17,14 +17,7 @@
 #endif
 
 #include "VectorKernel.h"
-
-// On 32-bit x86 a caller (a window procedure) may come with a stack aligned
-// to 4 bytes only; spills of 16-byte vectors need 16.
-#if defined(__i386__)
-#define LUNORA_REALIGN __attribute__((force_align_arg_pointer))
-#else
-#define LUNORA_REALIGN
-#endif
+#include "VectorStrings.h"
 
 namespace {
 
@@ -116,7 +109,7 @@ LUNORA_REALIGN void VectorRunSse(const VectorTable& t, VectorCursor& cursor, con
     vector_kernel::RunFor<Sse>(t, cursor, end);
 }
 
-__attribute__((no_sanitize_address)) size_t TextLengthSse(const char16_t* text) {
+LUNORA_REALIGN __attribute__((no_sanitize_address)) size_t TextLengthSse(const char16_t* text) {
     return vector_kernel::TextLength<Sse>(text);
 }
 

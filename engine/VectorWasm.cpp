@@ -6,6 +6,7 @@
 #include <wasm_simd128.h>
 
 #include "VectorKernel.h"
+#include "VectorStrings.h"
 
 namespace {
 

@@ -17,22 +17,19 @@
 #include "Frame.h"
 #include "Lat2Cyr.h"
 #include "Paths.h"
+#include "TableBuilder.h"
+#include "Tables.h"
 
 namespace {
 
 constexpr KernelPath kPaths[] = {KernelPath::Scalar, KernelPath::Sse, KernelPath::Avx2};
 
-template <class Letter>
-VectorTable TableOf(Letter letter) {
-    return BuildVectorTable([letter, probe = TextConverter()](EmitProbe& f) mutable { letter(probe, f); });
-}
+// The tables the engine runs, compiled in (tables_test.cpp holds them to
+// the rules).
 const VectorTable& TableOf(size_t which) {
-    static const VectorTable tables[3] = {
-        TableOf([](TextConverter& tc, auto& f) { tc.Cyr2LatLetter(f); }),
-        TableOf([](TextConverter& tc, auto& f) { tc.Lat2CyrLetter(f); }),
-        TableOf([](TextConverter& tc, auto& f) { tc.Cyr2TraLetter(f); }),
-    };
-    return tables[which];
+    static const VectorTable* const tables[3] = {&kCyr2LatTables.vector, &kLat2CyrTables.vector,
+                                                 &kCyr2TraTables.vector};
+    return *tables[which];
 }
 
 // The units the conversion's table gives a code of their own.
@@ -194,7 +191,7 @@ void MadeUpLetter(F& f) {
 }
 
 TEST(VectorTables, AMadeUpRulesTableConvertsAsTheRuleDoes) {
-    const VectorTable t = BuildVectorTable([](EmitProbe& f) { MadeUpLetter(f); });
+    const VectorTable t = BuildVectorTable([](ProbeFrame& f) { MadeUpLetter(f); });
     ASSERT_TRUE(t.usable);
     std::mt19937 rng(11);
     const std::u16string units = u"a-bmqyz .";
@@ -234,7 +231,7 @@ void ExpectWalkAgrees(const char* what, Letter letter, const std::u16string& mid
         }
     };
     const std::u16string text = std::u16string(40, u'b') + middle + std::u16string(40, u'b');
-    const VectorTable t = BuildVectorTable([rule](EmitProbe& f) { rule(f); });
+    const VectorTable t = BuildVectorTable([rule](ProbeFrame& f) { rule(f); });
     if (!t.usable) return;
     const QuickTable quick = BuildQuick([rule](ProbeFrame& f) { rule(f); }, false);
     const std::u16string want = LiteralFrame(text).Walk([rule](LiteralFrame& f) { rule(f); });

@@ -30,7 +30,7 @@ try {
   // build (./lunora builds it when it is missing or stale).
   execFileSync(join(root, 'lunora'), ['--version'], { stdio: ['ignore', 'ignore', 'inherit'] });
   const exe = join(tmp.dir, 'native-bench');
-  execFileSync('g++', ['-std=c++17', '-O3', '-DNDEBUG', '-finput-charset=UTF-8', `-I${join(root, 'engine')}`, '-o', exe,
+  execFileSync('g++', ['-std=c++20', '-O3', '-DNDEBUG', '-finput-charset=UTF-8', `-I${join(root, 'engine')}`, '-o', exe,
     join(root, 'tests', 'web', 'native-bench.cpp'), join(root, 'web', 'wasm', 'lunora_wasm.cpp'),
     join(root, 'build', 'cli', 'engine', 'liblunora_engine.a')]);
 
