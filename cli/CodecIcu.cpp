@@ -95,14 +95,14 @@ bool FindEncoding(const std::string& name, Encoding& encoding) {
         break;
     default: {
         encoding.unicode = std::strcmp(canonical, "gb18030") == 0 || std::strcmp(canonical, "GB18030") == 0;
-        // One byte per character with line feed and NUL where ASCII has
-        // them (not EBCDIC): the bytes may be cut after them.
+        // One byte per character with NUL, line feed, carriage return and
+        // space where ASCII has them (not EBCDIC): the bytes may be cut after them.
         if (ucnv_getMaxCharSize(c) == 1 && ucnv_getMinCharSize(c) == 1) {
-            char bytes[4] = {};
+            char bytes[8] = {};
             err = U_ZERO_ERROR;
-            const UChar units[2] = {u'\n', u'\0'};
-            const int32_t n = ucnv_fromUChars(c, bytes, sizeof bytes, units, 2, &err);
-            encoding.lineCuttable = U_SUCCESS(err) && n == 2 && bytes[0] == '\n' && bytes[1] == '\0';
+            const UChar units[4] = {u'\n', u'\0', u'\r', u' '};
+            const int32_t n = ucnv_fromUChars(c, bytes, sizeof bytes, units, 4, &err);
+            encoding.lineCuttable = U_SUCCESS(err) && n == 4 && std::memcmp(bytes, "\n\0\r ", 4) == 0;
         }
     }
     }

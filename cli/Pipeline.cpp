@@ -28,30 +28,35 @@ namespace {
 
 constexpr size_t kSniff = size_t{64} << 10;  // bytes looked at for a hint
 
-template <class C> bool IsCut(C c) { return c == C('\n') || c == C('\0'); }
+// Where the engine may cut bytes of a line-cuttable encoding: right after
+// the bytes that are those units themselves.
+struct ByteCuts {
+    ByteCuts(Conversion c, const RuleSet& rules) {
+        for (unsigned b = 0; b < 256; ++b) at[b] = IsLineCutByte(static_cast<char>(b)) && CutsAfter(char16_t(b), c, rules);
+    }
+    bool operator()(char b) const { return at[static_cast<unsigned char>(b)]; }
 
-// Where the text may be cut last: right after its last line feed or NUL
-// (0 when it has none).
-template <class C> size_t LastCut(const C* s, size_t n, size_t from = 0) {
-    for (size_t i = n; i > from; --i) {
-        if (IsCut(s[i - 1])) return i;
+    // Right after the last cut from `from` (0 when there is none).
+    size_t Last(const char* s, size_t n, size_t from = 0) const {
+        for (size_t i = n; i > from; --i) {
+            if ((*this)(s[i - 1])) return i;
+        }
+        return 0;
     }
-    return 0;
-}
+    // The end of the first piece of about `target`, as PieceEnd cuts.
+    size_t PieceEnd(const char* s, size_t n, size_t target) const {
+        if (n <= target) return n;
+        for (size_t i = target; i > 0; --i) {
+            if ((*this)(s[i - 1])) return i;
+        }
+        for (size_t i = target; i < n; ++i) {
+            if ((*this)(s[i])) return i + 1;
+        }
+        return n;
+    }
 
-// The end of the first piece of about `target`, as PieceEnd cuts, with a
-// NUL ending a piece as a line feed does (a piece's NULs split it into runs
-// that convert on their own).
-template <class C> size_t NextPieceEnd(const C* s, size_t n, size_t target) {
-    if (n <= target) return n;
-    for (size_t i = target; i > 0; --i) {
-        if (IsCut(s[i - 1])) return i;
-    }
-    for (size_t i = target; i < n; ++i) {
-        if (IsCut(s[i])) return i + 1;
-    }
-    return n;
-}
+    bool at[256];
+};
 
 // UTF-16 read as UTF-8: one byte of each pair is mostly NUL (ASCII) or 0x04
 // (Cyrillic), the other mostly not. 1 little-endian, 2 big-endian, 0 neither.
@@ -300,7 +305,7 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     std::u16string_view text;
     // Checking UTF-8 needs no decoding, only where it is not well-formed
     // does the decoder find and name the fault.
-    if (!convert && p.bytes != nullptr && from_.utf8 && p.size <= MaxRunLength() && IsValidUtf8(p.bytes, p.size)) {
+    if (!convert && p.bytes != nullptr && from_.utf8 && IsValidUtf8(p.bytes, p.size)) {
         if (countLines_) p.lines = CountLineFeeds(p.bytes, p.size);
         return;
     }
@@ -326,30 +331,25 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
         text = std::u16string_view(p.units, p.count);
         p.lines = static_cast<uint64_t>(std::count(text.begin(), text.end(), u'\n'));
     }
-    // The engine's capacity is 32-bit: no run between cuts may be longer.
-    if (text.size() > MaxRunLength()) {
-        size_t run = 0, line = 0;
-        for (char16_t c : text) {
-            run = IsCut(c) ? 0 : run + 1;
-            if (run > MaxRunLength()) {
-                p.fault = Piece::kTooLong;
-                p.lines = line;
-                return;
-            }
-            line += c == u'\n';
-        }
-    }
     if (!convert) return;
     // Decoded text converts where it was decoded; UTF-16 input is read where it lies.
     std::u16string* converted = &w.converted;
+    bool whole;
     if (p.bytes != nullptr) {
         // Only a zero byte decodes to NUL in UTF-8, and memchr finds one
         // faster than a search of the units.
         const bool nul = !from_.utf8 || std::memchr(p.bytes, 0, p.size) != nullptr;
-        ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules, nul);
+        whole = ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules, nul);
         converted = &w.text;
     } else {
-        ConvertTextInto(w.tc, settings_.conversion, text, w.converted, settings_.rules);
+        whole = ConvertWholeInto(w.tc, settings_.conversion, text, w.converted, settings_.rules);
+    }
+    if (!whole) {
+        // A line with no cut in it, too long for memory.
+        p.fault = Piece::kTooLong;
+        p.lines = 0;
+        p.out.clear();
+        return;
     }
     const std::u16string& result = *converted;
     size_t bad = 0;
@@ -426,6 +426,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     // The conversion runs when checking only if the output encoding may lack a character.
     const bool convert = !validating || !settings_.to.unicode;
     const size_t piece = PieceBytes();
+    const ByteCuts cuts(settings_.conversion, settings_.rules);
     // Two pieces a job, and not too many reads: small enough that what a
     // read copies in is still in cache when its pieces are checked or converted.
     const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * jobs_ * piece);
@@ -519,13 +520,12 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
         pieces.clear();
         size_t ready = 0;
         if (from_.lineCuttable) {
-            ready = eof ? have : LastCut(buf.data(), have, uncut);
+            ready = eof ? have : cuts.Last(buf.data(), have, uncut);
             // A long line is looked through once, not again at each read.
             uncut = ready == 0 ? have : 0;
             starving = ready == 0 && !eof;
-            if (ready == 0 && have > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
             for (size_t p = 0; p < ready;) {
-                const size_t e = p + NextPieceEnd(buf.data() + p, ready - p, piece);
+                const size_t e = p + cuts.PieceEnd(buf.data() + p, ready - p, piece);
                 Piece& x = nextPiece();
                 x.bytes = buf.data() + p;
                 x.size = e - p;
@@ -545,10 +545,9 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                 base += have;
                 have = 0;
             }
-            const size_t readyUnits = eof || decodeFailed ? units.size() : LastCut(units.data(), units.size());
-            if (readyUnits == 0 && units.size() > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
+            const size_t readyUnits = eof || decodeFailed ? units.size() : LastCut(units, settings_.conversion, settings_.rules);
             for (size_t p = 0; p < readyUnits;) {
-                const size_t e = p + NextPieceEnd(units.data() + p, readyUnits - p, piece / 2);
+                const size_t e = p + PieceEnd(std::u16string_view(units).substr(p, readyUnits - p), piece / 2, settings_.conversion, settings_.rules);
                 Piece& x = nextPiece();
                 x.units = units.data() + p;
                 x.count = e - p;
