@@ -333,10 +333,12 @@ TEST_F(PipelineTest, EachEncodingRuleSetAndJobCountGivesTheWholeText) {
     Pipeline::PieceBytes() = 97;
     using namespace std::string_literals;
     std::u16string cyrillic = u"мал\0я\nЯ\r\nя л\nЁ"s;
-    for (int i = 0; i < 40; ++i) cyrillic += u"Ён сеў у лес, і ЛЁД Ялта мала; ";
+    // One-letter words between words in capitals, and prepositions before
+    // words that soften them: the standard rules look across the space.
+    for (int i = 0; i < 40; ++i) cyrillic += u"Ён сеў у лес, і ЛЁД Я ЯЛТА з ёлкай праз ямы бяз ім; ";
     cyrillic += u"\nсня\0сьнег \0\0Ямал\n"s + std::u16string(300, u'л') + u"я\nЯ";
     std::u16string lacinka = u"mał\0ja\nJa\r\nja l\nJo"s;
-    for (int i = 0; i < 40; ++i) lacinka += u"Jon sieŭ u les, i ŁOD Jałta mała ŚNIEH Ćma; ";
+    for (int i = 0; i < 40; ++i) lacinka += u"Jon sieŭ u les, i ŁOD JA JAŁTA ź jołkaj praź jamy biaź im Ćma; ";
     lacinka += u"\nsnia\0śnieh \0\0Jamał\n"s + std::u16string(300, u'l') + u"a\nLA";
     const char* encodings[] = {"UTF-8", "UTF-16LE", "UTF-16BE", "windows-1251"};
     const std::pair<RuleSet, const char*> ruleSets[] = {{RuleSet{}, "basic"}, {RuleSet{true, true, false}, "standard"}};
