@@ -13,20 +13,13 @@
 #include <string_view>
 #include <utility>
 
-#ifndef _WIN32
-// MinGW's default (win32) thread model has no std::thread: Windows converts on one core.
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#define LUNORA_THREADS 1
-#endif
 
 #include "Convert.h"
+#include "EncodingGuess.h"
 #include "System.h"
+#include "ThreadPool.h"
 
 namespace {
-
-constexpr size_t kSniff = size_t{64} << 10;  // bytes looked at for a hint
 
 // Where the engine may cut bytes of a line-cuttable encoding: right after
 // the bytes that are those units themselves.
@@ -58,46 +51,19 @@ struct ByteCuts {
     bool at[256];
 };
 
-// UTF-16 read as UTF-8: one byte of each pair is mostly NUL (ASCII) or 0x04
-// (Cyrillic), the other mostly not. 1 little-endian, 2 big-endian, 0 neither.
-int LooksLikeUtf16(const char* s, size_t n) {
-    n = std::min(n, kSniff) & ~size_t{1};
-    if (n < 4) return 0;
-    size_t high[2] = {0, 0}, nul[2] = {0, 0};
-    for (size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        high[i & 1] += b == 0 || b == 4;
-        nul[i & 1] += b == 0;
-    }
-    const size_t half = n / 2;
-    for (int p = 0; p < 2; ++p) {
-        if (nul[p] > 0 && high[p] * 10 >= half * 9 && high[1 - p] * 2 < half) return p == 1 ? 1 : 2;
-    }
-    return 0;
-}
+constexpr size_t kHead = size_t{64} << 10;  // bytes looked at for UTF-16 at the start
 
-// Windows-1251 read as UTF-8: nearly every byte above ASCII is a Cyrillic
-// letter (0xC0-0xFF, Ў ў Ё ё І і) or a common sign of that code page.
-bool LooksLikeCp1251(const char* s, size_t n) {
-    n = std::min(n, kSniff);
-    size_t upper = 0, letters = 0, pairs = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) continue;
-        // Well-formed two-byte UTF-8 (all of Cyrillic) says the text is UTF-8 after all.
-        pairs += b >= 0xC2 && b <= 0xDF && i + 1 < n && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80;
-        ++upper;
-        letters += b >= 0xC0 || b == 0xA1 || b == 0xA2 || b == 0xA8 || b == 0xB8 || b == 0xB2 || b == 0xB3 ||
-                   b == 0xAB || b == 0xBB || b == 0x96 || b == 0x97 || b == 0x85 || b == 0xB9;
-    }
-    return upper >= 3 && letters * 10 >= upper * 9 && pairs * 4 < upper;  // a stray byte or two say little
+// The end of the head looked at, where no UTF-8 character is cut short.
+size_t HeadEnd(const char* s, size_t n) {
+    if (n <= kHead) return n;
+    size_t end = kHead;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return end;
 }
 
 std::string Utf16Hint(int order) {
-    // Text of one-letter runs between NULs looks the same in UTF-8.
-    const std::string option = order == 1 ? "utf-16le" : "utf-16be";
     return "looks like UTF-16" + std::string(order == 1 ? "LE" : "BE") + " without a byte-order mark (try -f " +
-           option + ", or -f utf-8 for UTF-8 with NULs)";
+           (order == 1 ? "utf-16le" : "utf-16be") + ")";
 }
 
 // UTF-32LE's starts as UTF-16LE's does: FF FE 00 00 is UTF-32LE's, as ICU
@@ -188,110 +154,6 @@ struct Pipeline::Piece {
     uint64_t replacedIn = 0, replacedOut = 0;
 };
 
-#ifdef LUNORA_THREADS
-// Threads that take the pieces of a batch in turn; the caller is worker 0.
-class Pipeline::Pool {
-public:
-    // Up to `helpers` threads besides the caller's; called between runs.
-    void Grow(unsigned helpers) {
-        try {
-            // A new thread waits for the next run, not the last one.
-            for (unsigned w = size(); w <= helpers; ++w) {
-                threads_.emplace_back([this, w, seen = generation_] { Loop(w, seen); });
-            }
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for still convert everything.
-        }
-    }
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    unsigned size() const { return static_cast<unsigned>(threads_.size()) + 1; }
-
-    // `first`, when given, is the caller's own job before it takes pieces
-    // too. Only the first `helpers` threads take part: an input smaller
-    // than the one that started them needs fewer.
-    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first,
-             unsigned helpers) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            task_ = &task;
-            n_ = n;
-            next_ = 0;
-            active_ = std::min(helpers, static_cast<unsigned>(threads_.size()));
-            busy_ = active_;
-            ++generation_;
-        }
-        wake_.notify_all();
-        if (first) first();
-        Work(0);
-        std::unique_lock<std::mutex> lock(m_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        task_ = nullptr;
-        if (error_) {
-            std::exception_ptr e = error_;
-            error_ = nullptr;
-            std::rethrow_exception(e);
-        }
-    }
-
-private:
-    void Work(unsigned w) {
-        for (;;) {
-            const size_t i = next_.fetch_add(1);
-            if (i >= n_) return;
-            try {
-                (*task_)(w, i);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(m_);
-                if (!error_) error_ = std::current_exception();
-            }
-        }
-    }
-    void Loop(unsigned w, uint64_t seen) {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-                if (w > active_) continue;
-            }
-            Work(w);
-            std::lock_guard<std::mutex> lock(m_);
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    const std::function<void(unsigned, size_t)>* task_ = nullptr;
-    size_t n_ = 0;
-    std::atomic<size_t> next_{0};
-    unsigned active_ = 0;  // helpers taking part in the current run
-    unsigned busy_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-    std::exception_ptr error_;
-    std::vector<std::thread> threads_;
-};
-#else
-class Pipeline::Pool {
-public:
-    void Grow(unsigned) {}
-    unsigned size() const { return 1; }
-    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first,
-             unsigned) {
-        if (first) first();
-        for (size_t i = 0; i < n; ++i) task(0, i);
-    }
-};
-#endif
 
 Pipeline::Pipeline(const Settings& settings) : settings_(settings) {
     workers_.push_back(std::make_unique<Worker>(settings_.to));
@@ -317,11 +179,10 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
             const size_t lf = w.text.rfind(u'\n');
             w.text.resize(lf == std::u16string::npos ? 0 : lf + 1);
             if (!settings_.fromGiven && from_.utf8) {
-                const int order = LooksLikeUtf16(p.bytes, p.size);
-                if (order != 0) p.hint = order == 1 ? "try -f utf-16le" : "try -f utf-16be";
-                else if (const size_t from = static_cast<size_t>(std::max<int64_t>(p.badByte - 1024, 0));
-                         LooksLikeCp1251(p.bytes + from, p.size - from))
-                    p.hint = "try -f cp1251";
+                // Near the fault, from an even byte: UTF-16 is told by its byte pairs.
+                const size_t from = static_cast<size_t>(std::max<int64_t>(p.badByte - 1024, 0)) & ~size_t{1};
+                const std::string hint = EncodingHint(p.bytes + from, p.size - from);
+                if (!hint.empty()) p.hint = "try " + hint;
             }
         } else if (countLines_) {
             p.lines = CountLineFeeds(p.bytes, p.size);
@@ -375,7 +236,7 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
     // Threads start only once an input has two pieces to share, and no
     // more than a batch has pieces: one with no piece to take would only
     // cost its start (about 0.2 ms each here, more than a piece takes).
-    if (!pool_) pool_ = std::make_unique<Pool>();
+    if (!pool_) pool_ = std::make_unique<ThreadPool>();
     const unsigned helpers = static_cast<unsigned>(std::min<size_t>(jobs_, pieces.size()) - 1);
     pool_->Grow(helpers);
     while (workers_.size() < pool_->size()) {
@@ -497,8 +358,9 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
             have -= bom;
             base = bom;
             if (!settings_.fromGiven && from_.utf8) {
+                // Valid UTF-8 is UTF-8, NULs or not.
                 const int order = LooksLikeUtf16(buf.data(), have);
-                if (order != 0) return fail(" " + Utf16Hint(order));
+                if (order != 0 && !IsValidUtf8(buf.data(), HeadEnd(buf.data(), have))) return fail(" " + Utf16Hint(order));
             }
             for (auto& w : workers_) w->decoder = std::make_unique<Decoder>(from_);
             if (!from_.lineCuttable) streamDecoder = std::make_unique<Decoder>(from_);

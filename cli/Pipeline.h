@@ -14,6 +14,8 @@
 #include "Codec.h"
 #include "TextConverter.h"
 
+class ThreadPool;
+
 struct Settings {
     Conversion conversion = Conversion::Cyr2Lat;
     RuleSet rules;
@@ -58,7 +60,6 @@ public:
 private:
     struct Worker;
     struct Piece;
-    class Pool;
 
     Outcome Pass(int in, bool regular, int out, bool validating);
     void Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first);
@@ -71,7 +72,7 @@ private:
     // regular file goes without, and again with them if it finds one.
     bool countLines_ = true;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<ThreadPool> pool_;
     // The read buffers, kept from pass to pass and input to input: a fresh
     // page costs more to touch than to fill.
     std::string buf_, ahead_;

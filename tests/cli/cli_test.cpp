@@ -406,12 +406,15 @@ TEST_F(Cli, WrongEncodingsGetAHintAndUnmappableCharactersAnError) {
     };
     const Case cases[] = {
         {"cyr2lat", "\xdf \xb3 \xf2\xfb\n", "", "lunora: standard input:1: invalid UTF-8 at byte 0 (try -f cp1251)\n"},
-        {"cyr2lat", std::string("\x2f\x04 \0\x32\x04\n\0", 8), "",
-         "lunora: standard input: looks like UTF-16LE without a byte-order mark"
-         " (try -f utf-16le, or -f utf-8 for UTF-8 with NULs)\n"},
-        {"cyr2lat", std::string("\x04\x2f\0 \x04\x32\0\n", 8), "",
-         "lunora: standard input: looks like UTF-16BE without a byte-order mark"
-         " (try -f utf-16be, or -f utf-8 for UTF-8 with NULs)\n"},
+        {"cyr2lat", "\xcd\xcf\xd7\xc1 \xf1 \xd4\xd9\n", "",
+         "lunora: standard input:1: invalid UTF-8 at byte 0 (try -f koi8-r)\n"},
+        {"cyr2lat", "\xdc\xde\xd2\xd0 \xcf \xe2\xeb\n", "",
+         "lunora: standard input:1: invalid UTF-8 at byte 0 (try -f iso-8859-5)\n"},
+        // « and » are no UTF-8: only then are the zero bytes UTF-16's.
+        {"cyr2lat", std::string("\xab\0\x2f\x04 \0\x32\x04\xbb\0\n\0", 12), "",
+         "lunora: standard input: looks like UTF-16LE without a byte-order mark (try -f utf-16le)\n"},
+        {"cyr2lat", std::string("\0\xab\x04\x2f\0 \x04\x32\0\xbb\0\n", 12), "",
+         "lunora: standard input: looks like UTF-16BE without a byte-order mark (try -f utf-16be)\n"},
         {"-t cp1251 lat2cyr", "ja\nmova\nü\n", "\xff\n\xec\xee\xe2\xe0\n",
          "lunora: standard input:3: U+00FC cannot be written in windows-1251\n"},
         {"-f us-ascii cyr2lat", "a\n\x80", "a\n", "lunora: standard input:2: invalid US-ASCII at byte 2\n"},
@@ -428,6 +431,13 @@ TEST_F(Cli, WrongEncodingsGetAHintAndUnmappableCharactersAnError) {
         EXPECT_EQ(file.err, c.err);
     }
     EXPECT_EQ(Run("-f utf-8 cyr2lat", std::string("\x2f\x04 \0", 4)).status, 0) << "UTF-8 when it is named";
+    // Valid UTF-8 with NULs is UTF-8, however its zero bytes fall.
+    for (const std::string& in : {std::string("a\0b\0", 4), std::string("\x2f\x04 \0\x32\x04\n\0", 8)}) {
+        const Result piped = RunPiped("lat2cyr", in);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, Run("-f utf-8 lat2cyr", in).out);
+    }
+    EXPECT_EQ(RunPiped("lat2cyr", std::string("a\0b\0", 4)).out, std::string("\xd0\xb0\0\xd0\xb1\0", 6));
 }
 
 TEST_F(Cli, OutputFileIsWrittenOnlyWhenEverythingConverted) {
