@@ -21,6 +21,16 @@
 
 namespace {
 
+// Cuts after line feeds and NULs only, which every rule set allows: a
+// stream's output, stopped by a fault, then ends after a whole line.
+const RuleSet kLinesOnly{true, true, false};
+
+// A stream's line longer than this converts in pieces the rules allow, its
+// start written before its end, so that memory stays bounded.
+constexpr size_t kLongLine = size_t{1} << 20;
+
+}  // namespace
+
 // Where the engine may cut bytes of a line-cuttable encoding: right after
 // the bytes that are those units themselves.
 struct ByteCuts {
@@ -50,6 +60,8 @@ struct ByteCuts {
 
     bool at[256];
 };
+
+namespace {
 
 constexpr size_t kHead = size_t{64} << 10;  // bytes looked at for UTF-16 at the start
 
@@ -135,6 +147,7 @@ struct Pipeline::Worker {
     std::unique_ptr<Decoder> decoder;
     Encoder encoder;
     std::u16string text, converted;
+    std::string bytes;  // a file's piece, read by this worker
 };
 
 struct Pipeline::Piece {
@@ -145,7 +158,8 @@ struct Pipeline::Piece {
     size_t count = 0;
     uint64_t offset = 0;  // of its first byte in the input
 
-    enum Fault { kNone, kBadInput, kUnmappable, kTooLong } fault = kNone;
+    enum Fault { kNone, kBadInput, kUnmappable, kTooLong, kRead } fault = kNone;
+    int readErrno = 0;
     std::string out;
     uint64_t lines = 0;  // line feeds before the fault, or in the whole piece
     int64_t badByte = 0;
@@ -162,6 +176,46 @@ Pipeline::Pipeline(const Settings& settings) : settings_(settings) {
 Pipeline::~Pipeline() = default;
 
 unsigned Pipeline::Helpers() const { return pool_ ? pool_->size() - 1 : 0; }
+
+void Pipeline::StartInput(size_t bom) {
+    for (auto& w : workers_) w->decoder = std::make_unique<Decoder>(from_);
+    bom_ = bom;
+}
+
+std::string Pipeline::HeadFault(const char* s, size_t n) const {
+    if (settings_.fromGiven || !from_.utf8) return "";
+    // Valid UTF-8 is UTF-8, NULs or not.
+    const int order = LooksLikeUtf16(s, n);
+    return order != 0 && !IsValidUtf8(s, HeadEnd(s, n)) ? " " + Utf16Hint(order) : "";
+}
+
+// A byte-order mark where the output encoding always writes one, or where
+// the input had one and the output is Unicode with letters beyond ASCII.
+std::string Pipeline::Mark(size_t bom) {
+    std::string mark;
+    const bool ascii = settings_.conversion == Conversion::Cyr2Tra || settings_.conversion == Conversion::Lat2Tra;
+    if (settings_.to.writesBom || (bom > 0 && settings_.to.unicode && !ascii)) {
+        size_t bad = 0;
+        uint64_t ignored = 0;
+        const char16_t kBom = 0xFEFF;
+        workers_[0]->encoder.Encode(&kBom, 1, false, mark, bad, ignored);
+    }
+    return mark;
+}
+
+std::string Pipeline::FaultMessage(const Piece& p, uint64_t line) const {
+    switch (p.fault) {
+    case Piece::kNone: break;
+    case Piece::kBadInput:
+        return std::to_string(line + p.lines) + ": invalid " + from_.name + " at byte " +
+               std::to_string(p.offset + static_cast<uint64_t>(p.badByte)) + (p.hint.empty() ? "" : " (" + p.hint + ")");
+    case Piece::kUnmappable:
+        return std::to_string(line + p.lines) + ": " + p.badChar + " cannot be written in " + settings_.to.name;
+    case Piece::kTooLong: return std::to_string(line + p.lines) + ": line too long";
+    case Piece::kRead: return std::string(" ") + std::strerror(p.readErrno);
+    }
+    return "";
+}
 
 void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     std::u16string_view text;
@@ -227,10 +281,11 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     }
 }
 
-void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first) {
+void Pipeline::Process(std::vector<Piece>& pieces, const std::function<void(Piece&, Worker&)>& task,
+                       const std::function<void()>& first) {
     if (pieces.size() <= 1 || jobs_ <= 1) {
         if (first) first();
-        for (Piece& p : pieces) ProcessOne(p, *workers_[0], convert);
+        for (Piece& p : pieces) task(p, *workers_[0]);
         return;
     }
     // Threads start only once an input has two pieces to share, and no
@@ -243,7 +298,7 @@ void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::func
         workers_.push_back(std::make_unique<Worker>(settings_.to));
         workers_.back()->decoder = std::make_unique<Decoder>(from_);
     }
-    pool_->Run(pieces.size(), [&](unsigned w, size_t i) { ProcessOne(pieces[i], *workers_[w], convert); }, first,
+    pool_->Run(pieces.size(), [&](unsigned w, size_t i) { task(pieces[i], *workers_[w]); }, first,
                helpers);
 }
 
@@ -260,26 +315,158 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
             jobs_ = static_cast<unsigned>(std::clamp<uint64_t>(left / (uint64_t{8} * PieceBytes()), 1, jobs_));
         }
     }
+    auto failed = [](std::string error) {
+        Outcome o;
+        o.ok = false;
+        o.error = std::move(error);
+        return o;
+    };
+    // A file whose encoding is cut as bytes goes by pieces, each read by
+    // the worker that converts it; its head tells the encoding first.
+    bool byPieces = false;
+    int64_t begin = start, end = -1;
+    if (start >= 0 && (end = FileSize(in)) > start) {
+        std::string head(static_cast<size_t>(std::min<int64_t>(end - start, kHead + 4)), '\0');
+        const long got = ReadAt(in, &head[0], head.size(), start);
+        if (got < 0) return failed(std::string(" ") + std::strerror(errno));
+        head.resize(static_cast<size_t>(got));
+        from_ = settings_.from;
+        const size_t bom = ReadBom(head.data(), head.size(), settings_.fromGiven, from_);
+        if (from_.lineCuttable) {
+            if (const std::string why = HeadFault(head.data() + bom, head.size() - bom); !why.empty()) return failed(why);
+            StartInput(bom);
+            start_ = start;
+            begin = start + static_cast<int64_t>(bom);
+            byPieces = true;
+        }
+    }
+    const auto pass = [&](int to, bool validating) {
+        return byPieces ? FilePass(in, begin, end, to, validating) : Pass(in, regular, to, validating);
+    };
     if (regular && !settings_.replace && !discarded) {
-        auto failed = [] {
-            Outcome o;
-            o.ok = false;
-            o.error = std::string(" ") + std::strerror(errno);
-            return o;
-        };
-        if (start < 0) return failed();
+        if (start < 0) return failed(std::string(" ") + std::strerror(errno));
         countLines_ = false;
-        Outcome checked = Pass(in, true, -1, true);
+        Outcome checked = pass(-1, true);
         countLines_ = true;
         if (!checked.ok) {
             // Again with line numbers, for the message.
-            if (!SeekTo(in, start)) return checked;
-            checked = Pass(in, true, -1, true);
+            if (!byPieces && !SeekTo(in, start)) return checked;
+            checked = pass(-1, true);
             if (!checked.ok) return checked;
         }
-        if (!SeekTo(in, start)) return failed();
+        if (!byPieces && !SeekTo(in, start)) return failed(std::string(" ") + std::strerror(errno));
     }
-    return Pass(in, regular, out, false);
+    const Outcome outcome = pass(out, false);
+    // Read to its end, as a filter leaves a file it shares with a reader after it.
+    if (byPieces) SeekTo(in, end);
+    return outcome;
+}
+
+namespace {
+
+// Writes what a piece gave, unless the output is not kept or a write failed.
+bool WriteOut(int out, const std::string& bytes, Outcome& outcome) {
+    if (out < 0 || bytes.empty() || outcome.writeFailed) return !outcome.writeFailed;
+    if (!WriteAll(out, bytes.data(), bytes.size())) {
+        outcome.writeFailed = true;
+        outcome.writeErrno = errno;
+    }
+    return !outcome.writeFailed;
+}
+
+// Bytes read past a piece's end at first, where its last cut is looked for.
+constexpr int64_t kLook = 4096;
+
+}  // namespace
+
+// The piece meant to span [from, to) of [begin, end) begins right after the
+// first cut at or after byte from - 1 and ends right after the first cut at
+// or after byte to - 1: the worker on the piece before finds the same cut,
+// so the pieces meet. A piece with no cut in its span is empty; the one
+// before it reads on to the next cut.
+void Pipeline::ReadPiece(int in, int64_t begin, int64_t end, int64_t from, int64_t to, const ByteCuts& cuts, Piece& p,
+                         Worker& w) {
+    const int64_t first = from > begin ? from - 1 : begin;
+    std::string& b = w.bytes;
+    size_t have = 0;
+    bool short_ = false;
+    const auto readTo = [&](int64_t upTo) {
+        const size_t want = static_cast<size_t>(upTo - first);
+        if (b.size() < want) b.resize(want);
+        const long got = ReadAt(in, &b[have], want - have, first + static_cast<int64_t>(have));
+        if (got < 0) {
+            p.fault = Piece::kRead;
+            p.readErrno = errno;
+            return false;
+        }
+        have += static_cast<size_t>(got);
+        short_ = have < want;  // the file ended early: it shrank
+        return true;
+    };
+    if (!readTo(std::min(end, to + kLook))) return;
+    size_t s = 0;
+    if (from > begin) {
+        const size_t span = std::min(have, static_cast<size_t>(to - first));
+        while (s < span && !cuts(b[s])) ++s;
+        if (s == span) return;  // no cut: the piece before takes it all
+        ++s;
+    }
+    size_t e = have;
+    if (to < end) {
+        e = static_cast<size_t>(to - 1 - first);
+        for (;;) {
+            while (e < have && !cuts(b[e])) ++e;
+            if (e < have) {
+                ++e;
+                break;
+            }
+            if (short_ || first + static_cast<int64_t>(have) >= end) break;
+            if (!readTo(std::min(end, first + 2 * static_cast<int64_t>(have)))) return;
+        }
+    }
+    if (e <= s) return;
+    p.bytes = b.data() + s;
+    p.size = e - s;
+    p.offset = static_cast<uint64_t>(first + static_cast<int64_t>(s) - start_);
+}
+
+Outcome Pipeline::FilePass(int in, int64_t begin, int64_t end, int out, bool validating) {
+    Outcome outcome;
+    // The conversion runs when checking only if the output encoding may lack a character.
+    const bool convert = !validating || !settings_.to.unicode;
+    const int64_t piece = static_cast<int64_t>(PieceBytes());
+    const ByteCuts cuts(settings_.conversion, settings_.rules);
+    // A few pieces a job: the results wait for the batch to be written.
+    const size_t batch = std::max<size_t>(size_t{4} * jobs_, 8);
+    if (!validating && !WriteOut(out, Mark(bom_), outcome)) return outcome;
+    std::vector<Piece> pieces;
+    uint64_t line = 1;
+    for (int64_t at = begin; at < end;) {
+        pieces.clear();
+        std::vector<int64_t> spans;
+        for (size_t k = 0; k < batch && at < end; ++k, at += piece) spans.push_back(at);
+        pieces.resize(spans.size());
+        Process(
+            pieces,
+            [&](Piece& p, Worker& w) {
+                const int64_t from = spans[static_cast<size_t>(&p - pieces.data())];
+                ReadPiece(in, begin, end, from, std::min(end, from + piece), cuts, p, w);
+                if (p.fault == Piece::kNone && p.size > 0) ProcessOne(p, w, convert);
+            },
+            nullptr);
+        for (Piece& p : pieces) {
+            if (!WriteOut(out, p.out, outcome)) return outcome;
+            outcome.replacedIn += p.replacedIn;
+            outcome.replacedOut += p.replacedOut;
+            if (p.fault != Piece::kNone) {
+                outcome.ok = false;
+                outcome.error = FaultMessage(p, line);
+                return outcome;
+            }
+            line += p.lines;
+        }
+    }
+    return outcome;
 }
 
 Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
@@ -287,7 +474,11 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     // The conversion runs when checking only if the output encoding may lack a character.
     const bool convert = !validating || !settings_.to.unicode;
     const size_t piece = PieceBytes();
-    const ByteCuts cuts(settings_.conversion, settings_.rules);
+    // A regular file is checked first, or its output thrown away on a
+    // fault: it may be cut anywhere the rules allow.
+    const Conversion conversion = settings_.conversion;
+    const RuleSet& lineRules = regular ? settings_.rules : kLinesOnly;
+    const ByteCuts anyCut(conversion, settings_.rules), lineCut(conversion, lineRules);
     // Two pieces a job, and not too many reads: small enough that what a
     // read copies in is still in cache when its pieces are checked or converted.
     const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * jobs_ * piece);
@@ -324,14 +515,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
         outcome.error = std::move(error);
         return outcome;
     };
-    auto write = [&](const std::string& bytes) {
-        if (out < 0 || bytes.empty() || outcome.writeFailed) return !outcome.writeFailed;
-        if (!WriteAll(out, bytes.data(), bytes.size())) {
-            outcome.writeFailed = true;
-            outcome.writeErrno = errno;
-        }
-        return !outcome.writeFailed;
-    };
+    auto write = [&](const std::string& bytes) { return WriteOut(out, bytes, outcome); };
 
     for (;;) {
         // Read a batch from a file; from a stream, what is there now.
@@ -357,22 +541,10 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
             std::memmove(&buf[0], buf.data() + bom, have - bom);
             have -= bom;
             base = bom;
-            if (!settings_.fromGiven && from_.utf8) {
-                // Valid UTF-8 is UTF-8, NULs or not.
-                const int order = LooksLikeUtf16(buf.data(), have);
-                if (order != 0 && !IsValidUtf8(buf.data(), HeadEnd(buf.data(), have))) return fail(" " + Utf16Hint(order));
-            }
-            for (auto& w : workers_) w->decoder = std::make_unique<Decoder>(from_);
+            if (const std::string why = HeadFault(buf.data(), have); !why.empty()) return fail(why);
+            StartInput(bom);
             if (!from_.lineCuttable) streamDecoder = std::make_unique<Decoder>(from_);
-            const bool ascii = settings_.conversion == Conversion::Cyr2Tra || settings_.conversion == Conversion::Lat2Tra;
-            if (!validating && (settings_.to.writesBom || (bom > 0 && settings_.to.unicode && !ascii))) {
-                std::string mark;
-                size_t bad = 0;
-                uint64_t ignored = 0;
-                const char16_t kBom = 0xFEFF;
-                workers_[0]->encoder.Encode(&kBom, 1, false, mark, bad, ignored);
-                if (!write(mark)) return outcome;
-            }
+            if (!validating && !write(Mark(bom))) return outcome;
         }
 
         for (Piece& p : pieces) {
@@ -382,10 +554,13 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
         pieces.clear();
         size_t ready = 0;
         if (from_.lineCuttable) {
-            ready = eof ? have : cuts.Last(buf.data(), have, uncut);
+            ready = eof ? have : lineCut.Last(buf.data(), have, uncut);
+            const bool longLine = ready == 0 && have > kLongLine;
+            if (longLine) ready = anyCut.Last(buf.data(), have);
             // A long line is looked through once, not again at each read.
             uncut = ready == 0 ? have : 0;
             starving = ready == 0 && !eof;
+            const ByteCuts& cuts = longLine ? anyCut : lineCut;
             for (size_t p = 0; p < ready;) {
                 const size_t e = p + cuts.PieceEnd(buf.data() + p, ready - p, piece);
                 Piece& x = nextPiece();
@@ -407,9 +582,12 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                 base += have;
                 have = 0;
             }
-            const size_t readyUnits = eof || decodeFailed ? units.size() : LastCut(units, settings_.conversion, settings_.rules);
+            size_t readyUnits = eof || decodeFailed ? units.size() : LastCut(units, conversion, lineRules);
+            const bool longLine = readyUnits == 0 && units.size() > kLongLine;
+            if (longLine) readyUnits = LastCut(units, conversion, settings_.rules);
+            const RuleSet& cutRules = longLine ? settings_.rules : lineRules;
             for (size_t p = 0; p < readyUnits;) {
-                const size_t e = p + PieceEnd(std::u16string_view(units).substr(p, readyUnits - p), piece / 2, settings_.conversion, settings_.rules);
+                const size_t e = p + PieceEnd(std::u16string_view(units).substr(p, readyUnits - p), piece / 2, conversion, cutRules);
                 Piece& x = nextPiece();
                 x.units = units.data() + p;
                 x.count = e - p;
@@ -437,22 +615,12 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                 }
             };
         }
-        Process(pieces, convert, readNext);
+        Process(pieces, [&](Piece& p, Worker& w) { ProcessOne(p, w, convert); }, readNext);
         for (Piece& p : pieces) {
             if (!write(p.out)) return outcome;
             outcome.replacedIn += p.replacedIn;
             outcome.replacedOut += p.replacedOut;
-            switch (p.fault) {
-            case Piece::kNone: break;
-            case Piece::kBadInput:
-                return fail(std::to_string(line + p.lines) + ": invalid " + from_.name + " at byte " +
-                            std::to_string(p.offset + static_cast<uint64_t>(p.badByte)) +
-                            (p.hint.empty() ? "" : " (" + p.hint + ")"));
-            case Piece::kUnmappable:
-                return fail(std::to_string(line + p.lines) + ": " + p.badChar + " cannot be written in " +
-                            settings_.to.name);
-            case Piece::kTooLong: return fail(std::to_string(line + p.lines) + ": line too long");
-            }
+            if (p.fault != Piece::kNone) return fail(FaultMessage(p, line));
             line += p.lines;
         }
         if (readAhead) {

@@ -123,6 +123,18 @@ int PathKind(const std::string& path) {
     return S_ISREG(st.st_mode) ? 1 : 2;
 }
 
+long ReadAt(int fd, char* buffer, size_t n, int64_t offset) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
 long ReadSome(int fd, char* buffer, size_t n) {
     for (;;) {
         const ssize_t got = read(fd, buffer, n);
