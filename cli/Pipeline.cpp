@@ -21,9 +21,6 @@
 
 namespace {
 
-// Cuts after line feeds and NULs only, which every rule set allows: a
-// stream's output, stopped by a fault, then ends after a whole line.
-const RuleSet kLinesOnly{true, true, false};
 
 // A stream's line longer than this converts in pieces the rules allow, its
 // start written before its end, so that memory stays bounded.
@@ -33,9 +30,13 @@ constexpr size_t kLongLine = size_t{1} << 20;
 
 // Where the engine may cut bytes of a line-cuttable encoding: right after
 // the bytes that are those units themselves.
+// `lines`: after line feeds only, which every rule set allows: a stream's
+// output, stopped by a fault, then ends after a whole line.
 struct ByteCuts {
-    ByteCuts(Conversion c, const RuleSet& rules) {
-        for (unsigned b = 0; b < 256; ++b) at[b] = IsLineCutByte(static_cast<char>(b)) && CutsAfter(char16_t(b), c, rules);
+    ByteCuts(Conversion c, const RuleSet& rules, bool lines = false) {
+        for (unsigned b = 0; b < 256; ++b) {
+            at[b] = lines ? b == '\n' : IsLineCutByte(static_cast<char>(b)) && CutsAfter(char16_t(b), c, rules);
+        }
     }
     bool operator()(char b) const { return at[static_cast<unsigned char>(b)]; }
 
@@ -477,8 +478,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     // A regular file is checked first, or its output thrown away on a
     // fault: it may be cut anywhere the rules allow.
     const Conversion conversion = settings_.conversion;
-    const RuleSet& lineRules = regular ? settings_.rules : kLinesOnly;
-    const ByteCuts anyCut(conversion, settings_.rules), lineCut(conversion, lineRules);
+    const ByteCuts anyCut(conversion, settings_.rules), lineCut(conversion, settings_.rules, !regular);
     // Two pieces a job, and not too many reads: small enough that what a
     // read copies in is still in cache when its pieces are checked or converted.
     const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * jobs_ * piece);
@@ -582,12 +582,16 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                 base += have;
                 have = 0;
             }
-            size_t readyUnits = eof || decodeFailed ? units.size() : LastCut(units, conversion, lineRules);
+            const auto lastCut = [&](std::u16string_view text) {
+                return regular ? LastCut(text, conversion, settings_.rules) : text.rfind(u'\n') + 1;  // npos + 1 is 0
+            };
+            size_t readyUnits = eof || decodeFailed ? units.size() : lastCut(units);
             const bool longLine = readyUnits == 0 && units.size() > kLongLine;
             if (longLine) readyUnits = LastCut(units, conversion, settings_.rules);
-            const RuleSet& cutRules = longLine ? settings_.rules : lineRules;
+            const bool byLines = !regular && !longLine;
             for (size_t p = 0; p < readyUnits;) {
-                const size_t e = p + PieceEnd(std::u16string_view(units).substr(p, readyUnits - p), piece / 2, conversion, cutRules);
+                const std::u16string_view rest = std::u16string_view(units).substr(p, readyUnits - p);
+                const size_t e = p + (byLines ? PieceEnd(rest, piece / 2) : PieceEnd(rest, piece / 2, conversion, settings_.rules));
                 Piece& x = nextPiece();
                 x.units = units.data() + p;
                 x.count = e - p;

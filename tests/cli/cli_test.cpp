@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -494,6 +496,52 @@ TEST_F(Cli, InPlaceConvertsEachFileAndKeepsItsMode) {
 
 // Only a regular file is replaced; a FIFO is refused at once, not waited on
 // for a writer, and the files after it still convert.
+// What -i keeps of the file it replaces: a name as long as the folder
+// allows, the owner (where we may set it) and an access ACL.
+TEST_F(Cli, InPlaceKeepsLongNamesOwnersAndAcls) {
+    const std::string longest(pathconf(dir_.c_str(), _PC_NAME_MAX) - 1, 'n');
+    for (const std::string& name : {longest, std::string(longest.size() / 2 - 2, 'n') + "ўўў"}) {
+        SCOPED_TRACE(name.size());
+        const std::string f = File(name, "мала\n");
+        const Result r = Run("-i cyr2lat '" + f + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Slurp(f), "mała\n");
+        const std::string out = dir_ + "/" + name.substr(0, name.size() - 3) + "out";
+        EXPECT_EQ(Run("-o '" + out + "' cyr2lat '" + f + "'").status, 0);
+        EXPECT_EQ(Slurp(out), "mała\n");
+        unlink(f.c_str());
+        unlink(out.c_str());
+    }
+    const std::string f = File("acl.txt", "мала\n");
+    // user::rw- user:12345:r-- group::r-- mask::r-- other::---, as the kernel stores it.
+    auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+        std::string e(8, '\0');
+        std::memcpy(&e[0], &tag, 2);
+        std::memcpy(&e[2], &perm, 2);
+        std::memcpy(&e[4], &id, 4);
+        return e;
+    };
+    const uint32_t kNone = 0xFFFFFFFF;
+    const std::string acl = std::string("\x02\0\0\0", 4) + entry(1, 6, kNone) + entry(2, 4, 12345) + entry(4, 4, kNone) +
+                            entry(0x10, 4, kNone) + entry(0x20, 0, kNone);
+    if (setxattr(f.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    }
+    const bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(chown(f.c_str(), 12345, 23456), 0);
+    const Result r = Run("-i cyr2lat '" + f + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Slurp(f), "mała\n");
+    char got[256];
+    const ssize_t n = getxattr(f.c_str(), "system.posix_acl_access", got, sizeof got);
+    EXPECT_EQ(n > 0 ? std::string(got, static_cast<size_t>(n)) : "", acl) << "the ACL is kept";
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (root) EXPECT_TRUE(st.st_uid == 12345 && st.st_gid == 23456) << "the owner is kept";
+    EXPECT_NE(std::system(("ls -A '" + dir_ + "' | grep -q lunora-").c_str()), 0) << "no temporary file is left";
+}
+
 TEST_F(Cli, InPlaceRefusesWhatIsNotARegularFileAndGoesOn) {
     const std::string fifo = dir_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -556,7 +604,7 @@ TEST_F(Cli, InPlaceInAReadOnlyFolderOrOnAFullDiskChangesNothing) {
 // a pipe that stays open: its temporary file is made first.
 TEST_F(Cli, ASignalLeavesNoTemporaryFile) {
     const std::string target = File("out.txt", "as it was");
-    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
         int toChild[2];
         ASSERT_EQ(pipe(toChild), 0);
         const pid_t pid = fork();
@@ -567,7 +615,10 @@ TEST_F(Cli, ASignalLeavesNoTemporaryFile) {
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int s : {SIGHUP, SIGINT, SIGTERM}) signal(s, SIG_DFL);
+            for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) signal(s, SIG_DFL);
+            // SIGQUIT's core, were one allowed, would only slow the test.
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
             dup2(toChild[0], 0);
             close(toChild[1]);
             execl(LUNORA_EXE, LUNORA_EXE, "-o", target.c_str(), "cyr2lat", static_cast<char*>(nullptr));
