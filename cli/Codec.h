@@ -15,6 +15,7 @@ struct Encoding {
     bool utf8 = false;
     int utf16 = 0;            // 1 little-endian, 2 big-endian, 3 either (read by its BOM, written big-endian with one)
     int utf32 = 0;            // the same for UTF-32
+    bool stateful = false;    // a character's bytes depend on those before it (SCSU, ISO-2022, UTF-7...)
     bool writesBom = false;   // the output always starts with a byte-order mark ("UTF-16", "UTF-32")
 };
 
@@ -63,7 +64,10 @@ public:
     // line feed) to `out`. A character the encoding lacks becomes its
     // substitute when `replace` (counted); otherwise false, with `bad` the
     // unit offset of that character and `out` holding what came before.
-    bool Encode(const char16_t* units, size_t n, bool replace, std::string& out, size_t& bad, uint64_t& replaced);
+    // `flush` false: a stateful encoding keeps its state for the next call,
+    // whose units follow these (the last call flushes).
+    bool Encode(const char16_t* units, size_t n, bool replace, std::string& out, size_t& bad, uint64_t& replaced,
+                bool flush = true);
 
 private:
     struct State;

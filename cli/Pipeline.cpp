@@ -204,6 +204,18 @@ std::string Pipeline::Mark(size_t bom) {
     return mark;
 }
 
+// What a stateful encoding holds back at the end of the text (it encodes
+// the pieces in order, on one job).
+std::string Pipeline::Flush() {
+    std::string bytes;
+    if (settings_.to.stateful) {
+        size_t bad = 0;
+        uint64_t ignored = 0;
+        workers_[0]->encoder.Encode(nullptr, 0, false, bytes, bad, ignored, true);
+    }
+    return bytes;
+}
+
 std::string Pipeline::FaultMessage(const Piece& p, uint64_t line) const {
     switch (p.fault) {
     case Piece::kNone: break;
@@ -269,7 +281,8 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     }
     const std::u16string& result = *converted;
     size_t bad = 0;
-    if (!w.encoder.Encode(result.data(), result.size(), settings_.replace, p.out, bad, p.replacedOut)) {
+    if (!w.encoder.Encode(result.data(), result.size(), settings_.replace, p.out, bad, p.replacedOut,
+                          !settings_.to.stateful)) {
         // It comes before any bad input: that was cut off at an earlier line end.
         p.fault = Piece::kUnmappable;
         p.badChar = CodePoint(result.data(), result.size(), bad);
@@ -308,7 +321,8 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
     const int64_t start = regular ? Offset(in) : -1;
     // A thread costs more to start here than a few pieces take to convert:
     // a file of a few MiB is done sooner on a few.
-    jobs_ = settings_.jobs;
+    // A stateful output encoding is encoded in order, by one encoder.
+    jobs_ = settings_.to.stateful ? 1 : settings_.jobs;
     if (start >= 0 && settings_.jobsBySize) {
         const int64_t size = FileSize(in);
         if (size >= 0) {
@@ -467,6 +481,7 @@ Outcome Pipeline::FilePass(int in, int64_t begin, int64_t end, int out, bool val
             line += p.lines;
         }
     }
+    if (!validating) WriteOut(out, Flush(), outcome);
     return outcome;
 }
 
@@ -645,6 +660,9 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                             std::to_string(static_cast<int64_t>(unitsBase) + decodeBad));
             }
         }
-        if (eof && have == 0 && units.empty()) return outcome;
+        if (eof && have == 0 && units.empty()) {
+            if (!validating) write(Flush());
+            return outcome;
+        }
     }
 }

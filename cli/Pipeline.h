@@ -76,6 +76,7 @@ private:
     void StartInput(size_t bom);
     std::string HeadFault(const char* s, size_t n) const;
     std::string Mark(size_t bom);
+    std::string Flush();
     std::string FaultMessage(const Piece& piece, uint64_t line) const;
 
     Settings settings_;

@@ -319,6 +319,28 @@ TEST_F(Cli, EveryNumberOfJobsWritesWhatOneCoreWrites) {
     }
 }
 
+// A stateful output encoding's bytes for a character depend on those before
+// it: the pieces are encoded in order as one text, whatever the jobs or
+// however a pipe delivers them.
+TEST_F(Cli, StatefulOutputEncodingsGiveTheSameBytesForEveryJobCount) {
+    const std::string in = Mixed(2 << 20);
+    const std::string file = File("mixed.txt", in);
+    for (const char* to : {"scsu", "utf-7", "bocu-1"}) {
+        SCOPED_TRACE(to);
+        const Result one = Run(std::string("-j 1 -t ") + to + " cyr2lat '" + file + "'");
+        ASSERT_EQ(one.status, 0) << one.err;
+        const std::string encoded = File("encoded", one.out);
+        // Read back through cyr2lat again, which the lacinka passes through.
+        EXPECT_TRUE(Run(std::string("-f ") + to + " cyr2lat '" + encoded + "'").out == Run("cyr2lat '" + file + "'").out)
+            << "it reads back as what was written";
+        for (const char* jobs : {"-j 2", "-j 7"}) {
+            SCOPED_TRACE(jobs);
+            EXPECT_TRUE(Run(std::string(jobs) + " -t " + to + " cyr2lat '" + file + "'").out == one.out);
+            EXPECT_TRUE(RunPiped(std::string(jobs) + " -t " + to + " cyr2lat", in).out == one.out) << "from a pipe";
+        }
+    }
+}
+
 TEST_F(Cli, AStreamEndsAfterTheLastWholeLineBeforeABadByte) {
     // Far past the first read, so lines before it were written already.
     std::string good;
