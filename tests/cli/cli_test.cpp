@@ -725,6 +725,11 @@ TEST_F(Cli, MemoryStaysBoundedAndRunningOutIsAnError) {
                             " -j 4 cyr2lat | tail -c 19 >'" + dir_ + "/tail'";
     EXPECT_EQ(std::system(("bash -c \"" + limit + big + "\"").c_str()), 0);
     EXPECT_EQ(Slurp(dir_ + "/tail"), "Biełaruskaja mova\n");
+    // One line of words as long: cut at its spaces, it goes in small pieces too.
+    const std::string words = "yes 'Беларуская мова' | tr '\\\\n' ' ' | head -c 300000000 | " + std::string(LUNORA_EXE) +
+                              " -j 4 cyr2lat | tail -c 19 >'" + dir_ + "/tail'";
+    EXPECT_EQ(std::system(("bash -c \"" + limit + words + "\"").c_str()), 0);
+    EXPECT_EQ(Slurp(dir_ + "/tail"), "Biełaruskaja mova ");
     const std::string line = "head -c 400000000 /dev/zero | tr '\\\\0' a | " + std::string(LUNORA_EXE) +
                              " cyr2lat >/dev/null 2>'" + dir_ + "/err'";
     const int raw = std::system(("bash -c \"" + limit + line + "\"").c_str());
