@@ -793,7 +793,7 @@ TEST_F(Cli, InstallPutsTheProgramManualAndCompletionsInPlace) {
                               .c_str()),
               0);
     for (const char* path : {"/bin/lunora", "/share/man/man1/lunora.1", "/share/bash-completion/completions/lunora",
-                             "/share/zsh/vendor-completions/_lunora"}) {
+                             "/share/zsh/site-functions/_lunora"}) {
         EXPECT_EQ(access((prefix + path).c_str(), R_OK), 0) << path;
     }
     const Result r = Run("'" + prefix + "/bin/lunora' cyr2lat", "Я ведаю\n");
