@@ -309,23 +309,6 @@ TEST_F(PipelineTest, PiecesOnAnyNumberOfThreadsAreTheWholeText) {
     }
 }
 
-// Each run between NULs converted at once, with room for any result.
-std::u16string WholeRuns(Conversion c, const std::u16string& text, const RuleSet& rules) {
-    TextConverter tc;
-    std::u16string out;
-    for (size_t start = 0;;) {
-        const size_t nul = std::min(text.find(u'\0', start), text.size());
-        std::u16string run = text.substr(start, nul - start);
-        const size_t n = run.size();
-        run.resize(Growth(c) * n + 1, u'\0');
-        run.resize(Convert(tc, c, run.data(), static_cast<uint32_t>(run.size()), rules));
-        out += run;
-        if (nul == text.size()) return out;
-        out += u'\0';
-        start = nul + 1;
-    }
-}
-
 // Every input encoding the pipeline cuts its own way (bytes after line
 // feeds and spaces, or decoded units), with NULs, lines of words longer
 // than a piece and a line with no cut at all, by both rule sets.
@@ -357,7 +340,7 @@ TEST_F(PipelineTest, EachEncodingRuleSetAndJobCountGivesTheWholeText) {
                 ASSERT_TRUE(encoder.Encode(in.data(), in.size(), false, bytes, bad, replaced)) << name;
             }
             for (const auto& [rules, rulesName] : ruleSets) {
-                const std::string want = Utf8(WholeRuns(c, in, rules));
+                const std::string want = Utf8(ConvertRuns(c, in, rules));
                 for (unsigned jobs : {1u, 4u}) {
                     for (bool regular : {true, false}) {
                         Settings s;

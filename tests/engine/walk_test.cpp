@@ -26,24 +26,6 @@ const NamedRules kRuleSets[] = {
     {{true, false, true}, "standard-plain-classical"},
 };
 
-// The whole text converted at once: each run between NULs in one call, with
-// room for any result.
-std::u16string Reference(Conversion c, const std::u16string& text, const RuleSet& rules) {
-    static TextConverter tc;
-    std::u16string out;
-    for (size_t start = 0;;) {
-        const size_t nul = std::min(text.find(u'\0', start), text.size());
-        std::u16string run = text.substr(start, nul - start);
-        const size_t n = run.size();
-        run.resize(Growth(c) * n + 1, u'\0');
-        run.resize(Convert(tc, c, run.data(), static_cast<uint32_t>(run.size()), rules));
-        out += run;
-        if (nul == text.size()) return out;
-        out += u'\0';
-        start = nul + 1;
-    }
-}
-
 // Units every rule tells apart: each letter with a rule in either
 // alphabet, the units that end words, lines and texts, the marks and
 // apostrophes the standard rules read, and surrogate halves.
@@ -94,8 +76,8 @@ TEST(CutsAfter, EveryUnitAfterABasicCutConvertsAsAtAStart) {
                     for (const std::u16string& a : after) {
                         const std::u16string left = b + cut;
                         const std::u16string right = char16_t(u) + a;
-                        const std::u16string want = Reference(c, left + right, basic);
-                        const std::u16string got = Reference(c, left, basic) + Reference(c, right, basic);
+                        const std::u16string want = ConvertRuns(c, left + right, basic);
+                        const std::u16string got = ConvertRuns(c, left, basic) + ConvertRuns(c, right, basic);
                         if (got != want) {
                             FAIL() << "conversion " << int(c) << " cut after " << Describe(left) << " before "
                                    << Describe(right) << ": " << Describe(got) << " against " << Describe(want);
@@ -136,10 +118,10 @@ TEST(PieceEnd, PiecesCutWhereTheRulesAllowConvertAsTheWhole) {
                 for (size_t at = 0; at < text.size(); ++pieces) {
                     const size_t n = PieceEnd(std::u16string_view(text).substr(at), 1, c, r.rules);
                     ASSERT_GT(n, 0u);
-                    joined += Reference(c, text.substr(at, n), r.rules);
+                    joined += ConvertRuns(c, text.substr(at, n), r.rules);
                     at += n;
                 }
-                ASSERT_EQ(joined, Reference(c, text, r.rules)) << Describe(text) << " in " << pieces << " pieces";
+                ASSERT_EQ(joined, ConvertRuns(c, text, r.rules)) << Describe(text) << " in " << pieces << " pieces";
             }
         }
     }
@@ -152,7 +134,7 @@ TEST(TextStream, EveryCutOffsetGivesTheWholeResult) {
         for (Conversion c : kConversions) {
             for (char16_t u : alphabet) {
                 const std::u16string text = u"Ял Ё\nл"s + u + u"ь I"s + u + u" ха\0Я"s + u;
-                const std::u16string want = Reference(c, text, r.rules);
+                const std::u16string want = ConvertRuns(c, text, r.rules);
                 for (size_t at = 0; at <= text.size(); ++at) {
                     const std::u16string_view v(text);
                     ASSERT_EQ(Streamed(c, r.rules, {v.substr(0, at), v.substr(at)}), want)
@@ -176,7 +158,7 @@ TEST(TextStream, RandomPartsGiveTheWholeResult) {
                     parts.push_back(std::u16string_view(text).substr(at, n));
                     at += n;
                 }
-                ASSERT_EQ(Streamed(c, r.rules, parts), Reference(c, text, r.rules))
+                ASSERT_EQ(Streamed(c, r.rules, parts), ConvertRuns(c, text, r.rules))
                     << r.name << " conversion " << int(c) << " trial " << trial << " " << Describe(text);
             }
         }
@@ -209,7 +191,7 @@ TEST(ConvertWhole, LongTextsConvertAsOneText) {
                         return true;
                     },
                     r.rules));
-                ASSERT_TRUE(out == Reference(c, text, r.rules)) << r.name << " conversion " << int(c);
+                ASSERT_TRUE(out == ConvertRuns(c, text, r.rules)) << r.name << " conversion " << int(c);
                 std::u16string inPlace = text, spare;
                 ASSERT_TRUE(ConvertInPlace(tc, c, inPlace, spare, r.rules));
                 ASSERT_TRUE(inPlace == out) << r.name << " in place, conversion " << int(c);
