@@ -455,12 +455,20 @@ Outcome Pipeline::FilePass(int in, int64_t begin, int64_t end, int out, bool val
     const size_t batch = std::max<size_t>(size_t{4} * jobs_, 8);
     if (!validating && !WriteOut(out, Mark(bom_), outcome)) return outcome;
     std::vector<Piece> pieces;
+    std::vector<int64_t> spans;
     uint64_t line = 1;
     for (int64_t at = begin; at < end;) {
-        pieces.clear();
-        std::vector<int64_t> spans;
+        spans.clear();
         for (size_t k = 0; k < batch && at < end; ++k, at += piece) spans.push_back(at);
+        // Each piece's output buffer is kept from batch to batch: a fresh
+        // page costs more to touch than to fill.
         pieces.resize(spans.size());
+        for (Piece& p : pieces) {
+            std::string out = std::move(p.out);
+            out.clear();
+            p = Piece{};
+            p.out = std::move(out);
+        }
         Process(
             pieces,
             [&](Piece& p, Worker& w) {
