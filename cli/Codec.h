@@ -11,12 +11,17 @@
 struct Encoding {
     std::string name;         // the converter's own name, as messages show it
     bool unicode = false;     // holds every character: nothing can be unmappable
-    bool lineCuttable = false;  // byte 0x0A is always a line feed and 0x00 a NUL, so bytes may be cut after them
+    bool lineCuttable = false;  // the bytes IsLineCutByte names are always those ASCII units, so bytes may be cut after them
     bool utf8 = false;
     int utf16 = 0;            // 1 little-endian, 2 big-endian, 3 either (read by its BOM, written big-endian with one)
     int utf32 = 0;            // the same for UTF-32
+    bool stateful = false;    // a character's bytes depend on those before it (SCSU, ISO-2022, UTF-7...)
     bool writesBom = false;   // the output always starts with a byte-order mark ("UTF-16", "UTF-32")
 };
+
+// NUL, line feed, carriage return and space: in a line-cuttable encoding
+// each such byte is that unit and never part of another character's bytes.
+constexpr bool IsLineCutByte(char b) { return b == '\0' || b == '\n' || b == '\r' || b == ' '; }
 
 // False when the platform has no such encoding.
 bool FindEncoding(const std::string& name, Encoding& encoding);
@@ -59,7 +64,10 @@ public:
     // line feed) to `out`. A character the encoding lacks becomes its
     // substitute when `replace` (counted); otherwise false, with `bad` the
     // unit offset of that character and `out` holding what came before.
-    bool Encode(const char16_t* units, size_t n, bool replace, std::string& out, size_t& bad, uint64_t& replaced);
+    // `flush` false: a stateful encoding keeps its state for the next call,
+    // whose units follow these (the last call flushes).
+    bool Encode(const char16_t* units, size_t n, bool replace, std::string& out, size_t& bad, uint64_t& replaced,
+                bool flush = true);
 
 private:
     struct State;

@@ -69,6 +69,15 @@ bool FindEncoding(const std::string& name, Encoding& encoding) {
     encoding = Encoding{};
     encoding.name = shown != nullptr ? shown : canonical;
     const UConverterType type = ucnv_getType(c);
+    // Their bytes for a character hang on what came before: pieces encoded
+    // apart would give other bytes.
+    encoding.stateful = type == UCNV_SCSU || type == UCNV_UTF7 || type == UCNV_ISO_2022 || type == UCNV_HZ ||
+                        type == UCNV_IMAP_MAILBOX || type == UCNV_BOCU1 || type == UCNV_EBCDIC_STATEFUL ||
+                        type == UCNV_LMBCS_1 || type == UCNV_LMBCS_2 || type == UCNV_LMBCS_3 ||
+                        type == UCNV_LMBCS_4 || type == UCNV_LMBCS_5 || type == UCNV_LMBCS_6 ||
+                        type == UCNV_LMBCS_8 || type == UCNV_LMBCS_11 || type == UCNV_LMBCS_16 ||
+                        type == UCNV_LMBCS_17 || type == UCNV_LMBCS_18 || type == UCNV_LMBCS_19 ||
+                        type == UCNV_ISCII;
     switch (type) {
     case UCNV_UTF8:
         encoding.utf8 = true;
@@ -95,14 +104,14 @@ bool FindEncoding(const std::string& name, Encoding& encoding) {
         break;
     default: {
         encoding.unicode = std::strcmp(canonical, "gb18030") == 0 || std::strcmp(canonical, "GB18030") == 0;
-        // One byte per character with line feed and NUL where ASCII has
-        // them (not EBCDIC): the bytes may be cut after them.
+        // One byte per character with NUL, line feed, carriage return and
+        // space where ASCII has them (not EBCDIC): the bytes may be cut after them.
         if (ucnv_getMaxCharSize(c) == 1 && ucnv_getMinCharSize(c) == 1) {
-            char bytes[4] = {};
+            char bytes[8] = {};
             err = U_ZERO_ERROR;
-            const UChar units[2] = {u'\n', u'\0'};
-            const int32_t n = ucnv_fromUChars(c, bytes, sizeof bytes, units, 2, &err);
-            encoding.lineCuttable = U_SUCCESS(err) && n == 2 && bytes[0] == '\n' && bytes[1] == '\0';
+            const UChar units[4] = {u'\n', u'\0', u'\r', u' '};
+            const int32_t n = ucnv_fromUChars(c, bytes, sizeof bytes, units, 4, &err);
+            encoding.lineCuttable = U_SUCCESS(err) && n == 4 && std::memcmp(bytes, "\n\0\r ", 4) == 0;
         }
     }
     }
@@ -220,7 +229,7 @@ Encoder::Encoder(const Encoding& encoding) : state_(new State) {
 Encoder::~Encoder() { ucnv_close(state_->c); }
 
 bool Encoder::Encode(const char16_t* units, size_t n, bool replace, std::string& out, size_t& bad,
-                     uint64_t& replaced) {
+                     uint64_t& replaced, bool flush) {
     state_->cb.replace = replace;
     state_->cb.count = 0;
     const size_t start = out.size();
@@ -254,7 +263,7 @@ bool Encoder::Encode(const char16_t* units, size_t n, bool replace, std::string&
     err = U_ZERO_ERROR;
     for (;;) {
         err = U_ZERO_ERROR;
-        ucnv_fromUnicode(state_->c, &target, &out[0] + out.size(), &source, end, nullptr, true, &err);
+        ucnv_fromUnicode(state_->c, &target, &out[0] + out.size(), &source, end, nullptr, flush, &err);
         if (err != U_BUFFER_OVERFLOW_ERROR) break;
         const size_t at = static_cast<size_t>(target - &out[0]);
         out.resize(out.size() * 2);

@@ -125,7 +125,7 @@ struct Encoder::State {};
 Encoder::Encoder(const Encoding&) : state_(new State) {}
 Encoder::~Encoder() = default;
 
-bool Encoder::Encode(const char16_t* units, size_t n, bool, std::string& out, size_t&, uint64_t&) {
+bool Encoder::Encode(const char16_t* units, size_t n, bool, std::string& out, size_t&, uint64_t&, bool) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
     // WideCharToMultiByte takes int lengths.
     constexpr size_t kChunk = size_t{1} << 20;

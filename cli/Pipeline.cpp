@@ -13,86 +13,70 @@
 #include <string_view>
 #include <utility>
 
-#ifndef _WIN32
-// MinGW's default (win32) thread model has no std::thread: Windows converts on one core.
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#define LUNORA_THREADS 1
-#endif
 
 #include "Convert.h"
+#include "EncodingGuess.h"
 #include "System.h"
+#include "ThreadPool.h"
 
 namespace {
 
-constexpr size_t kSniff = size_t{64} << 10;  // bytes looked at for a hint
 
-template <class C> bool IsCut(C c) { return c == C('\n') || c == C('\0'); }
+// A stream's line longer than this converts in pieces the rules allow, its
+// start written before its end, so that memory stays bounded.
+constexpr size_t kLongLine = size_t{1} << 20;
 
-// Where the text may be cut last: right after its last line feed or NUL
-// (0 when it has none).
-template <class C> size_t LastCut(const C* s, size_t n, size_t from = 0) {
-    for (size_t i = n; i > from; --i) {
-        if (IsCut(s[i - 1])) return i;
-    }
-    return 0;
-}
+}  // namespace
 
-// The end of the first piece of about `target`, as PieceEnd cuts, with a
-// NUL ending a piece as a line feed does (a piece's NULs split it into runs
-// that convert on their own).
-template <class C> size_t NextPieceEnd(const C* s, size_t n, size_t target) {
-    if (n <= target) return n;
-    for (size_t i = target; i > 0; --i) {
-        if (IsCut(s[i - 1])) return i;
+// Where the engine may cut bytes of a line-cuttable encoding: right after
+// the bytes that are those units themselves.
+// `lines`: after line feeds only, which every rule set allows: a stream's
+// output, stopped by a fault, then ends after a whole line.
+struct ByteCuts {
+    ByteCuts(Conversion c, const RuleSet& rules, bool lines = false) {
+        for (unsigned b = 0; b < 256; ++b) {
+            at[b] = lines ? b == '\n' : IsLineCutByte(static_cast<char>(b)) && CutsAfter(char16_t(b), c, rules);
+        }
     }
-    for (size_t i = target; i < n; ++i) {
-        if (IsCut(s[i])) return i + 1;
-    }
-    return n;
-}
+    bool operator()(char b) const { return at[static_cast<unsigned char>(b)]; }
 
-// UTF-16 read as UTF-8: one byte of each pair is mostly NUL (ASCII) or 0x04
-// (Cyrillic), the other mostly not. 1 little-endian, 2 big-endian, 0 neither.
-int LooksLikeUtf16(const char* s, size_t n) {
-    n = std::min(n, kSniff) & ~size_t{1};
-    if (n < 4) return 0;
-    size_t high[2] = {0, 0}, nul[2] = {0, 0};
-    for (size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        high[i & 1] += b == 0 || b == 4;
-        nul[i & 1] += b == 0;
+    // Right after the last cut from `from` (0 when there is none).
+    size_t Last(const char* s, size_t n, size_t from = 0) const {
+        for (size_t i = n; i > from; --i) {
+            if ((*this)(s[i - 1])) return i;
+        }
+        return 0;
     }
-    const size_t half = n / 2;
-    for (int p = 0; p < 2; ++p) {
-        if (nul[p] > 0 && high[p] * 10 >= half * 9 && high[1 - p] * 2 < half) return p == 1 ? 1 : 2;
+    // The end of the first piece of about `target`, as PieceEnd cuts.
+    size_t PieceEnd(const char* s, size_t n, size_t target) const {
+        if (n <= target) return n;
+        for (size_t i = target; i > 0; --i) {
+            if ((*this)(s[i - 1])) return i;
+        }
+        for (size_t i = target; i < n; ++i) {
+            if ((*this)(s[i])) return i + 1;
+        }
+        return n;
     }
-    return 0;
-}
 
-// Windows-1251 read as UTF-8: nearly every byte above ASCII is a Cyrillic
-// letter (0xC0-0xFF, Ў ў Ё ё І і) or a common sign of that code page.
-bool LooksLikeCp1251(const char* s, size_t n) {
-    n = std::min(n, kSniff);
-    size_t upper = 0, letters = 0, pairs = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) continue;
-        // Well-formed two-byte UTF-8 (all of Cyrillic) says the text is UTF-8 after all.
-        pairs += b >= 0xC2 && b <= 0xDF && i + 1 < n && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80;
-        ++upper;
-        letters += b >= 0xC0 || b == 0xA1 || b == 0xA2 || b == 0xA8 || b == 0xB8 || b == 0xB2 || b == 0xB3 ||
-                   b == 0xAB || b == 0xBB || b == 0x96 || b == 0x97 || b == 0x85 || b == 0xB9;
-    }
-    return upper >= 3 && letters * 10 >= upper * 9 && pairs * 4 < upper;  // a stray byte or two say little
+    bool at[256];
+};
+
+namespace {
+
+constexpr size_t kHead = size_t{64} << 10;  // bytes looked at for UTF-16 at the start
+
+// The end of the head looked at, where no UTF-8 character is cut short.
+size_t HeadEnd(const char* s, size_t n) {
+    if (n <= kHead) return n;
+    size_t end = kHead;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return end;
 }
 
 std::string Utf16Hint(int order) {
-    // Text of one-letter runs between NULs looks the same in UTF-8.
-    const std::string option = order == 1 ? "utf-16le" : "utf-16be";
     return "looks like UTF-16" + std::string(order == 1 ? "LE" : "BE") + " without a byte-order mark (try -f " +
-           option + ", or -f utf-8 for UTF-8 with NULs)";
+           (order == 1 ? "utf-16le" : "utf-16be") + ")";
 }
 
 // UTF-32LE's starts as UTF-16LE's does: FF FE 00 00 is UTF-32LE's, as ICU
@@ -164,6 +148,7 @@ struct Pipeline::Worker {
     std::unique_ptr<Decoder> decoder;
     Encoder encoder;
     std::u16string text, converted;
+    std::string bytes;  // a file's piece, read by this worker
 };
 
 struct Pipeline::Piece {
@@ -174,7 +159,8 @@ struct Pipeline::Piece {
     size_t count = 0;
     uint64_t offset = 0;  // of its first byte in the input
 
-    enum Fault { kNone, kBadInput, kUnmappable, kTooLong } fault = kNone;
+    enum Fault { kNone, kBadInput, kUnmappable, kTooLong, kRead } fault = kNone;
+    int readErrno = 0;
     std::string out;
     uint64_t lines = 0;  // line feeds before the fault, or in the whole piece
     int64_t badByte = 0;
@@ -183,110 +169,6 @@ struct Pipeline::Piece {
     uint64_t replacedIn = 0, replacedOut = 0;
 };
 
-#ifdef LUNORA_THREADS
-// Threads that take the pieces of a batch in turn; the caller is worker 0.
-class Pipeline::Pool {
-public:
-    // Up to `helpers` threads besides the caller's; called between runs.
-    void Grow(unsigned helpers) {
-        try {
-            // A new thread waits for the next run, not the last one.
-            for (unsigned w = size(); w <= helpers; ++w) {
-                threads_.emplace_back([this, w, seen = generation_] { Loop(w, seen); });
-            }
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for still convert everything.
-        }
-    }
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    unsigned size() const { return static_cast<unsigned>(threads_.size()) + 1; }
-
-    // `first`, when given, is the caller's own job before it takes pieces
-    // too. Only the first `helpers` threads take part: an input smaller
-    // than the one that started them needs fewer.
-    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first,
-             unsigned helpers) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            task_ = &task;
-            n_ = n;
-            next_ = 0;
-            active_ = std::min(helpers, static_cast<unsigned>(threads_.size()));
-            busy_ = active_;
-            ++generation_;
-        }
-        wake_.notify_all();
-        if (first) first();
-        Work(0);
-        std::unique_lock<std::mutex> lock(m_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        task_ = nullptr;
-        if (error_) {
-            std::exception_ptr e = error_;
-            error_ = nullptr;
-            std::rethrow_exception(e);
-        }
-    }
-
-private:
-    void Work(unsigned w) {
-        for (;;) {
-            const size_t i = next_.fetch_add(1);
-            if (i >= n_) return;
-            try {
-                (*task_)(w, i);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(m_);
-                if (!error_) error_ = std::current_exception();
-            }
-        }
-    }
-    void Loop(unsigned w, uint64_t seen) {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-                if (w > active_) continue;
-            }
-            Work(w);
-            std::lock_guard<std::mutex> lock(m_);
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    const std::function<void(unsigned, size_t)>* task_ = nullptr;
-    size_t n_ = 0;
-    std::atomic<size_t> next_{0};
-    unsigned active_ = 0;  // helpers taking part in the current run
-    unsigned busy_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-    std::exception_ptr error_;
-    std::vector<std::thread> threads_;
-};
-#else
-class Pipeline::Pool {
-public:
-    void Grow(unsigned) {}
-    unsigned size() const { return 1; }
-    void Run(size_t n, const std::function<void(unsigned, size_t)>& task, const std::function<void()>& first,
-             unsigned) {
-        if (first) first();
-        for (size_t i = 0; i < n; ++i) task(0, i);
-    }
-};
-#endif
 
 Pipeline::Pipeline(const Settings& settings) : settings_(settings) {
     workers_.push_back(std::make_unique<Worker>(settings_.to));
@@ -296,11 +178,63 @@ Pipeline::~Pipeline() = default;
 
 unsigned Pipeline::Helpers() const { return pool_ ? pool_->size() - 1 : 0; }
 
+void Pipeline::StartInput(size_t bom) {
+    for (auto& w : workers_) w->decoder = std::make_unique<Decoder>(from_);
+    bom_ = bom;
+}
+
+std::string Pipeline::HeadFault(const char* s, size_t n) const {
+    if (settings_.fromGiven || !from_.utf8) return "";
+    // Valid UTF-8 is UTF-8, NULs or not.
+    const int order = LooksLikeUtf16(s, n);
+    return order != 0 && !IsValidUtf8(s, HeadEnd(s, n)) ? " " + Utf16Hint(order) : "";
+}
+
+// A byte-order mark where the output encoding always writes one, or where
+// the input had one and the output is Unicode with letters beyond ASCII.
+std::string Pipeline::Mark(size_t bom) {
+    std::string mark;
+    const bool ascii = settings_.conversion == Conversion::Cyr2Tra || settings_.conversion == Conversion::Lat2Tra;
+    if (settings_.to.writesBom || (bom > 0 && settings_.to.unicode && !ascii)) {
+        size_t bad = 0;
+        uint64_t ignored = 0;
+        const char16_t kBom = 0xFEFF;
+        workers_[0]->encoder.Encode(&kBom, 1, false, mark, bad, ignored);
+    }
+    return mark;
+}
+
+// What a stateful encoding holds back at the end of the text (it encodes
+// the pieces in order, on one job).
+std::string Pipeline::Flush() {
+    std::string bytes;
+    if (settings_.to.stateful) {
+        size_t bad = 0;
+        uint64_t ignored = 0;
+        workers_[0]->encoder.Encode(nullptr, 0, false, bytes, bad, ignored, true);
+    }
+    return bytes;
+}
+
+std::string Pipeline::FaultMessage(const Piece& p, uint64_t line) const {
+    switch (p.fault) {
+    case Piece::kNone: break;
+    case Piece::kBadInput:
+        return std::to_string(line + p.lines) + ": invalid " + from_.name + " at byte " +
+               std::to_string(p.offset + static_cast<uint64_t>(p.badByte)) + (p.hint.empty() ? "" : " (" + p.hint + ")");
+    case Piece::kUnmappable:
+        return std::to_string(line + p.lines) + ": " + p.badChar + " cannot be written in " + settings_.to.name;
+    case Piece::kTooLong: return std::to_string(line + p.lines) + ": line too long";
+    case Piece::kRead: return std::string(" ") + std::strerror(p.readErrno);
+    }
+    return "";
+}
+
 void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     std::u16string_view text;
     // Checking UTF-8 needs no decoding, only where it is not well-formed
     // does the decoder find and name the fault.
-    if (!convert && p.bytes != nullptr && from_.utf8 && p.size <= MaxRunLength() && IsValidUtf8(p.bytes, p.size)) {
+    if (!convert && p.bytes != nullptr && from_.utf8 && IsValidUtf8(p.bytes, p.size)) {
         if (countLines_) p.lines = CountLineFeeds(p.bytes, p.size);
         return;
     }
@@ -312,11 +246,10 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
             const size_t lf = w.text.rfind(u'\n');
             w.text.resize(lf == std::u16string::npos ? 0 : lf + 1);
             if (!settings_.fromGiven && from_.utf8) {
-                const int order = LooksLikeUtf16(p.bytes, p.size);
-                if (order != 0) p.hint = order == 1 ? "try -f utf-16le" : "try -f utf-16be";
-                else if (const size_t from = static_cast<size_t>(std::max<int64_t>(p.badByte - 1024, 0));
-                         LooksLikeCp1251(p.bytes + from, p.size - from))
-                    p.hint = "try -f cp1251";
+                // Near the fault, from an even byte: UTF-16 is told by its byte pairs.
+                const size_t from = static_cast<size_t>(std::max<int64_t>(p.badByte - 1024, 0)) & ~size_t{1};
+                const std::string hint = EncodingHint(p.bytes + from, p.size - from);
+                if (!hint.empty()) p.hint = "try " + hint;
             }
         } else if (countLines_) {
             p.lines = CountLineFeeds(p.bytes, p.size);
@@ -326,34 +259,30 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
         text = std::u16string_view(p.units, p.count);
         p.lines = static_cast<uint64_t>(std::count(text.begin(), text.end(), u'\n'));
     }
-    // The engine's capacity is 32-bit: no run between cuts may be longer.
-    if (text.size() > MaxRunLength()) {
-        size_t run = 0, line = 0;
-        for (char16_t c : text) {
-            run = IsCut(c) ? 0 : run + 1;
-            if (run > MaxRunLength()) {
-                p.fault = Piece::kTooLong;
-                p.lines = line;
-                return;
-            }
-            line += c == u'\n';
-        }
-    }
     if (!convert) return;
     // Decoded text converts where it was decoded; UTF-16 input is read where it lies.
     std::u16string* converted = &w.converted;
+    bool whole;
     if (p.bytes != nullptr) {
         // Only a zero byte decodes to NUL in UTF-8, and memchr finds one
         // faster than a search of the units.
         const bool nul = !from_.utf8 || std::memchr(p.bytes, 0, p.size) != nullptr;
-        ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules, nul);
+        whole = ConvertInPlace(w.tc, settings_.conversion, w.text, w.converted, settings_.rules, nul);
         converted = &w.text;
     } else {
-        ConvertTextInto(w.tc, settings_.conversion, text, w.converted, settings_.rules);
+        whole = ConvertWholeInto(w.tc, settings_.conversion, text, w.converted, settings_.rules);
+    }
+    if (!whole) {
+        // A line with no cut in it, too long for memory.
+        p.fault = Piece::kTooLong;
+        p.lines = 0;
+        p.out.clear();
+        return;
     }
     const std::u16string& result = *converted;
     size_t bad = 0;
-    if (!w.encoder.Encode(result.data(), result.size(), settings_.replace, p.out, bad, p.replacedOut)) {
+    if (!w.encoder.Encode(result.data(), result.size(), settings_.replace, p.out, bad, p.replacedOut,
+                          !settings_.to.stateful)) {
         // It comes before any bad input: that was cut off at an earlier line end.
         p.fault = Piece::kUnmappable;
         p.badChar = CodePoint(result.data(), result.size(), bad);
@@ -366,23 +295,24 @@ void Pipeline::ProcessOne(Piece& p, Worker& w, bool convert) {
     }
 }
 
-void Pipeline::Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first) {
+void Pipeline::Process(std::vector<Piece>& pieces, const std::function<void(Piece&, Worker&)>& task,
+                       const std::function<void()>& first) {
     if (pieces.size() <= 1 || jobs_ <= 1) {
         if (first) first();
-        for (Piece& p : pieces) ProcessOne(p, *workers_[0], convert);
+        for (Piece& p : pieces) task(p, *workers_[0]);
         return;
     }
     // Threads start only once an input has two pieces to share, and no
     // more than a batch has pieces: one with no piece to take would only
     // cost its start (about 0.2 ms each here, more than a piece takes).
-    if (!pool_) pool_ = std::make_unique<Pool>();
+    if (!pool_) pool_ = std::make_unique<ThreadPool>();
     const unsigned helpers = static_cast<unsigned>(std::min<size_t>(jobs_, pieces.size()) - 1);
     pool_->Grow(helpers);
     while (workers_.size() < pool_->size()) {
         workers_.push_back(std::make_unique<Worker>(settings_.to));
         workers_.back()->decoder = std::make_unique<Decoder>(from_);
     }
-    pool_->Run(pieces.size(), [&](unsigned w, size_t i) { ProcessOne(pieces[i], *workers_[w], convert); }, first,
+    pool_->Run(pieces.size(), [&](unsigned w, size_t i) { task(pieces[i], *workers_[w]); }, first,
                helpers);
 }
 
@@ -391,7 +321,8 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
     const int64_t start = regular ? Offset(in) : -1;
     // A thread costs more to start here than a few pieces take to convert:
     // a file of a few MiB is done sooner on a few.
-    jobs_ = settings_.jobs;
+    // A stateful output encoding is encoded in order, by one encoder.
+    jobs_ = settings_.to.stateful ? 1 : settings_.jobs;
     if (start >= 0 && settings_.jobsBySize) {
         const int64_t size = FileSize(in);
         if (size >= 0) {
@@ -399,26 +330,167 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
             jobs_ = static_cast<unsigned>(std::clamp<uint64_t>(left / (uint64_t{8} * PieceBytes()), 1, jobs_));
         }
     }
+    auto failed = [](std::string error) {
+        Outcome o;
+        o.ok = false;
+        o.error = std::move(error);
+        return o;
+    };
+    // A file whose encoding is cut as bytes goes by pieces, each read by
+    // the worker that converts it; its head tells the encoding first.
+    bool byPieces = false;
+    int64_t begin = start, end = -1;
+    if (start >= 0 && (end = FileSize(in)) > start) {
+        std::string head(static_cast<size_t>(std::min<int64_t>(end - start, kHead + 4)), '\0');
+        const long got = ReadAt(in, &head[0], head.size(), start);
+        if (got < 0) return failed(std::string(" ") + std::strerror(errno));
+        head.resize(static_cast<size_t>(got));
+        from_ = settings_.from;
+        const size_t bom = ReadBom(head.data(), head.size(), settings_.fromGiven, from_);
+        if (from_.lineCuttable) {
+            if (const std::string why = HeadFault(head.data() + bom, head.size() - bom); !why.empty()) return failed(why);
+            StartInput(bom);
+            start_ = start;
+            begin = start + static_cast<int64_t>(bom);
+            byPieces = true;
+        }
+    }
+    const auto pass = [&](int to, bool validating) {
+        return byPieces ? FilePass(in, begin, end, to, validating) : Pass(in, regular, to, validating);
+    };
     if (regular && !settings_.replace && !discarded) {
-        auto failed = [] {
-            Outcome o;
-            o.ok = false;
-            o.error = std::string(" ") + std::strerror(errno);
-            return o;
-        };
-        if (start < 0) return failed();
+        if (start < 0) return failed(std::string(" ") + std::strerror(errno));
         countLines_ = false;
-        Outcome checked = Pass(in, true, -1, true);
+        Outcome checked = pass(-1, true);
         countLines_ = true;
         if (!checked.ok) {
             // Again with line numbers, for the message.
-            if (!SeekTo(in, start)) return checked;
-            checked = Pass(in, true, -1, true);
+            if (!byPieces && !SeekTo(in, start)) return checked;
+            checked = pass(-1, true);
             if (!checked.ok) return checked;
         }
-        if (!SeekTo(in, start)) return failed();
+        if (!byPieces && !SeekTo(in, start)) return failed(std::string(" ") + std::strerror(errno));
     }
-    return Pass(in, regular, out, false);
+    const Outcome outcome = pass(out, false);
+    // Read to its end, as a filter leaves a file it shares with a reader after it.
+    if (byPieces) SeekTo(in, end);
+    return outcome;
+}
+
+namespace {
+
+// Writes what a piece gave, unless the output is not kept or a write failed.
+bool WriteOut(int out, const std::string& bytes, Outcome& outcome) {
+    if (out < 0 || bytes.empty() || outcome.writeFailed) return !outcome.writeFailed;
+    if (!WriteAll(out, bytes.data(), bytes.size())) {
+        outcome.writeFailed = true;
+        outcome.writeErrno = errno;
+    }
+    return !outcome.writeFailed;
+}
+
+// Bytes read past a piece's end at first, where its last cut is looked for.
+constexpr int64_t kLook = 4096;
+
+}  // namespace
+
+// The piece meant to span [from, to) of [begin, end) begins right after the
+// first cut at or after byte from - 1 and ends right after the first cut at
+// or after byte to - 1: the worker on the piece before finds the same cut,
+// so the pieces meet. A piece with no cut in its span is empty; the one
+// before it reads on to the next cut.
+void Pipeline::ReadPiece(int in, int64_t begin, int64_t end, int64_t from, int64_t to, const ByteCuts& cuts, Piece& p,
+                         Worker& w) {
+    const int64_t first = from > begin ? from - 1 : begin;
+    std::string& b = w.bytes;
+    size_t have = 0;
+    bool short_ = false;
+    const auto readTo = [&](int64_t upTo) {
+        const size_t want = static_cast<size_t>(upTo - first);
+        if (b.size() < want) b.resize(want);
+        const long got = ReadAt(in, &b[have], want - have, first + static_cast<int64_t>(have));
+        if (got < 0) {
+            p.fault = Piece::kRead;
+            p.readErrno = errno;
+            return false;
+        }
+        have += static_cast<size_t>(got);
+        short_ = have < want;  // the file ended early: it shrank
+        return true;
+    };
+    if (!readTo(std::min(end, to + kLook))) return;
+    size_t s = 0;
+    if (from > begin) {
+        const size_t span = std::min(have, static_cast<size_t>(to - first));
+        while (s < span && !cuts(b[s])) ++s;
+        if (s == span) return;  // no cut: the piece before takes it all
+        ++s;
+    }
+    size_t e = have;
+    if (to < end) {
+        e = static_cast<size_t>(to - 1 - first);
+        for (;;) {
+            while (e < have && !cuts(b[e])) ++e;
+            if (e < have) {
+                ++e;
+                break;
+            }
+            if (short_ || first + static_cast<int64_t>(have) >= end) break;
+            if (!readTo(std::min(end, first + 2 * static_cast<int64_t>(have)))) return;
+        }
+    }
+    if (e <= s) return;
+    p.bytes = b.data() + s;
+    p.size = e - s;
+    p.offset = static_cast<uint64_t>(first + static_cast<int64_t>(s) - start_);
+}
+
+Outcome Pipeline::FilePass(int in, int64_t begin, int64_t end, int out, bool validating) {
+    Outcome outcome;
+    // The conversion runs when checking only if the output encoding may lack a character.
+    const bool convert = !validating || !settings_.to.unicode;
+    const int64_t piece = static_cast<int64_t>(PieceBytes());
+    const ByteCuts cuts(settings_.conversion, settings_.rules);
+    // A few pieces a job: the results wait for the batch to be written.
+    const size_t batch = std::max<size_t>(size_t{4} * jobs_, 8);
+    if (!validating && !WriteOut(out, Mark(bom_), outcome)) return outcome;
+    std::vector<Piece> pieces;
+    std::vector<int64_t> spans;
+    uint64_t line = 1;
+    for (int64_t at = begin; at < end;) {
+        spans.clear();
+        for (size_t k = 0; k < batch && at < end; ++k, at += piece) spans.push_back(at);
+        // Each piece's output buffer is kept from batch to batch: a fresh
+        // page costs more to touch than to fill.
+        pieces.resize(spans.size());
+        for (Piece& p : pieces) {
+            std::string out = std::move(p.out);
+            out.clear();
+            p = Piece{};
+            p.out = std::move(out);
+        }
+        Process(
+            pieces,
+            [&](Piece& p, Worker& w) {
+                const int64_t from = spans[static_cast<size_t>(&p - pieces.data())];
+                ReadPiece(in, begin, end, from, std::min(end, from + piece), cuts, p, w);
+                if (p.fault == Piece::kNone && p.size > 0) ProcessOne(p, w, convert);
+            },
+            nullptr);
+        for (Piece& p : pieces) {
+            if (!WriteOut(out, p.out, outcome)) return outcome;
+            outcome.replacedIn += p.replacedIn;
+            outcome.replacedOut += p.replacedOut;
+            if (p.fault != Piece::kNone) {
+                outcome.ok = false;
+                outcome.error = FaultMessage(p, line);
+                return outcome;
+            }
+            line += p.lines;
+        }
+    }
+    if (!validating) WriteOut(out, Flush(), outcome);
+    return outcome;
 }
 
 Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
@@ -426,6 +498,10 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
     // The conversion runs when checking only if the output encoding may lack a character.
     const bool convert = !validating || !settings_.to.unicode;
     const size_t piece = PieceBytes();
+    // A regular file is checked first, or its output thrown away on a
+    // fault: it may be cut anywhere the rules allow.
+    const Conversion conversion = settings_.conversion;
+    const ByteCuts anyCut(conversion, settings_.rules), lineCut(conversion, settings_.rules, !regular);
     // Two pieces a job, and not too many reads: small enough that what a
     // read copies in is still in cache when its pieces are checked or converted.
     const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * jobs_ * piece);
@@ -462,14 +538,7 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
         outcome.error = std::move(error);
         return outcome;
     };
-    auto write = [&](const std::string& bytes) {
-        if (out < 0 || bytes.empty() || outcome.writeFailed) return !outcome.writeFailed;
-        if (!WriteAll(out, bytes.data(), bytes.size())) {
-            outcome.writeFailed = true;
-            outcome.writeErrno = errno;
-        }
-        return !outcome.writeFailed;
-    };
+    auto write = [&](const std::string& bytes) { return WriteOut(out, bytes, outcome); };
 
     for (;;) {
         // Read a batch from a file; from a stream, what is there now.
@@ -495,21 +564,10 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
             std::memmove(&buf[0], buf.data() + bom, have - bom);
             have -= bom;
             base = bom;
-            if (!settings_.fromGiven && from_.utf8) {
-                const int order = LooksLikeUtf16(buf.data(), have);
-                if (order != 0) return fail(" " + Utf16Hint(order));
-            }
-            for (auto& w : workers_) w->decoder = std::make_unique<Decoder>(from_);
+            if (const std::string why = HeadFault(buf.data(), have); !why.empty()) return fail(why);
+            StartInput(bom);
             if (!from_.lineCuttable) streamDecoder = std::make_unique<Decoder>(from_);
-            const bool ascii = settings_.conversion == Conversion::Cyr2Tra || settings_.conversion == Conversion::Lat2Tra;
-            if (!validating && (settings_.to.writesBom || (bom > 0 && settings_.to.unicode && !ascii))) {
-                std::string mark;
-                size_t bad = 0;
-                uint64_t ignored = 0;
-                const char16_t kBom = 0xFEFF;
-                workers_[0]->encoder.Encode(&kBom, 1, false, mark, bad, ignored);
-                if (!write(mark)) return outcome;
-            }
+            if (!validating && !write(Mark(bom))) return outcome;
         }
 
         for (Piece& p : pieces) {
@@ -519,13 +577,15 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
         pieces.clear();
         size_t ready = 0;
         if (from_.lineCuttable) {
-            ready = eof ? have : LastCut(buf.data(), have, uncut);
+            ready = eof ? have : lineCut.Last(buf.data(), have, uncut);
+            const bool longLine = ready == 0 && have > kLongLine;
+            if (longLine) ready = anyCut.Last(buf.data(), have);
             // A long line is looked through once, not again at each read.
             uncut = ready == 0 ? have : 0;
             starving = ready == 0 && !eof;
-            if (ready == 0 && have > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
+            const ByteCuts& cuts = longLine ? anyCut : lineCut;
             for (size_t p = 0; p < ready;) {
-                const size_t e = p + NextPieceEnd(buf.data() + p, ready - p, piece);
+                const size_t e = p + cuts.PieceEnd(buf.data() + p, ready - p, piece);
                 Piece& x = nextPiece();
                 x.bytes = buf.data() + p;
                 x.size = e - p;
@@ -545,10 +605,16 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                 base += have;
                 have = 0;
             }
-            const size_t readyUnits = eof || decodeFailed ? units.size() : LastCut(units.data(), units.size());
-            if (readyUnits == 0 && units.size() > MaxRunLength()) return fail(std::to_string(line) + ": line too long");
+            const auto lastCut = [&](std::u16string_view text) {
+                return regular ? LastCut(text, conversion, settings_.rules) : text.rfind(u'\n') + 1;  // npos + 1 is 0
+            };
+            size_t readyUnits = eof || decodeFailed ? units.size() : lastCut(units);
+            const bool longLine = readyUnits == 0 && units.size() > kLongLine;
+            if (longLine) readyUnits = LastCut(units, conversion, settings_.rules);
+            const bool byLines = !regular && !longLine;
             for (size_t p = 0; p < readyUnits;) {
-                const size_t e = p + NextPieceEnd(units.data() + p, readyUnits - p, piece / 2);
+                const std::u16string_view rest = std::u16string_view(units).substr(p, readyUnits - p);
+                const size_t e = p + (byLines ? PieceEnd(rest, piece / 2) : PieceEnd(rest, piece / 2, conversion, settings_.rules));
                 Piece& x = nextPiece();
                 x.units = units.data() + p;
                 x.count = e - p;
@@ -576,22 +642,12 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                 }
             };
         }
-        Process(pieces, convert, readNext);
+        Process(pieces, [&](Piece& p, Worker& w) { ProcessOne(p, w, convert); }, readNext);
         for (Piece& p : pieces) {
             if (!write(p.out)) return outcome;
             outcome.replacedIn += p.replacedIn;
             outcome.replacedOut += p.replacedOut;
-            switch (p.fault) {
-            case Piece::kNone: break;
-            case Piece::kBadInput:
-                return fail(std::to_string(line + p.lines) + ": invalid " + from_.name + " at byte " +
-                            std::to_string(p.offset + static_cast<uint64_t>(p.badByte)) +
-                            (p.hint.empty() ? "" : " (" + p.hint + ")"));
-            case Piece::kUnmappable:
-                return fail(std::to_string(line + p.lines) + ": " + p.badChar + " cannot be written in " +
-                            settings_.to.name);
-            case Piece::kTooLong: return fail(std::to_string(line + p.lines) + ": line too long");
-            }
+            if (p.fault != Piece::kNone) return fail(FaultMessage(p, line));
             line += p.lines;
         }
         if (readAhead) {
@@ -612,6 +668,9 @@ Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
                             std::to_string(static_cast<int64_t>(unitsBase) + decodeBad));
             }
         }
-        if (eof && have == 0 && units.empty()) return outcome;
+        if (eof && have == 0 && units.empty()) {
+            if (!validating) write(Flush());
+            return outcome;
+        }
     }
 }

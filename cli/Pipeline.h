@@ -14,6 +14,9 @@
 #include "Codec.h"
 #include "TextConverter.h"
 
+class ThreadPool;
+struct ByteCuts;
+
 struct Settings {
     Conversion conversion = Conversion::Cyr2Lat;
     RuleSet rules;
@@ -58,20 +61,34 @@ public:
 private:
     struct Worker;
     struct Piece;
-    class Pool;
 
+    // A stream, or a file whose encoding is not cut as bytes: read in
+    // turn, in batches.
     Outcome Pass(int in, bool regular, int out, bool validating);
-    void Process(std::vector<Piece>& pieces, bool convert, const std::function<void()>& first);
+    // A file of a line-cuttable encoding, [begin, end) of it: each piece
+    // read by the worker that converts it.
+    Outcome FilePass(int in, int64_t begin, int64_t end, int out, bool validating);
+    void ReadPiece(int in, int64_t begin, int64_t end, int64_t from, int64_t to, const ByteCuts& cuts, Piece& piece,
+                   Worker& worker);
+    void Process(std::vector<Piece>& pieces, const std::function<void(Piece&, Worker&)>& task,
+                 const std::function<void()>& first);
     void ProcessOne(Piece& piece, Worker& worker, bool convert);
+    void StartInput(size_t bom);
+    std::string HeadFault(const char* s, size_t n) const;
+    std::string Mark(size_t bom);
+    std::string Flush();
+    std::string FaultMessage(const Piece& piece, uint64_t line) const;
 
     Settings settings_;
     unsigned jobs_ = 1;  // for the current input
     Encoding from_;  // for the current input, after its BOM was read
+    size_t bom_ = 0;
+    int64_t start_ = 0;  // where a regular file was read from: offsets in messages count from there
     // Lines are counted only to name where a fault is: the check of a
     // regular file goes without, and again with them if it finds one.
     bool countLines_ = true;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<ThreadPool> pool_;
     // The read buffers, kept from pass to pass and input to input: a fresh
     // page costs more to touch than to fill.
     std::string buf_, ahead_;

@@ -30,6 +30,10 @@ bool CloseFile(int fd);                        // false with errno set
 int PathKind(const std::string& path);
 // Reads up to `n` bytes; 0 at the end, -1 with errno set on an error.
 long ReadSome(int fd, char* buffer, size_t n);
+// Reads up to `n` bytes at `offset`, without moving the file's offset
+// where the platform can (threads may read one file at once); fewer only
+// at the file's end. -1 with errno set on an error.
+long ReadAt(int fd, char* buffer, size_t n, int64_t offset);
 // More bytes can be read within `waitMs` milliseconds.
 bool ReadyToRead(int fd, int waitMs);
 // Where a file is read from next (-1 with errno set), and a return there:

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,16 @@
 #include <thread>
 
 namespace {
+
+// The signals whose default action ends the program and that a handler
+// may catch (SIGKILL and SIGSTOP cannot be): each must remove the
+// temporary file first.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF
+#ifdef SIGPOLL
+                                  , SIGPOLL
+#endif
+};
 
 // The temporary file there is (one at a time), removed if a signal ends
 // the program before it replaced its target. Its name is copied here: the
@@ -40,7 +51,7 @@ void RemoveUnfinishedOnSignals() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    for (int sig : kEndingSignals) {
         struct sigaction old = {};
         // An ignored signal stays so (nohup).
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
@@ -54,13 +65,13 @@ void RemoveUnfinishedOnSignals() {
 
 void Finished() { unfinished.store(false); }
 
-// Holds the three signals off while a temporary file is made and named.
+// Holds those signals off while a temporary file is made and named.
 class SignalsHeld {
 public:
     SignalsHeld() {
         sigset_t set;
         sigemptyset(&set);
-        for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&set, sig);
+        for (int sig : kEndingSignals) sigaddset(&set, sig);
         pthread_sigmask(SIG_BLOCK, &set, &old_);
     }
     ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -68,6 +79,18 @@ public:
 private:
     sigset_t old_;
 };
+
+// The access ACL, where the file system keeps one, goes with the mode: set
+// after it, as it holds the mode's bits too. None, or none to be had here,
+// is no fault.
+bool CopyAcl(int from, int to) {
+    static const char kAcl[] = "system.posix_acl_access";
+    if (from < 0) return true;
+    char acl[4096];
+    const ssize_t n = fgetxattr(from, kAcl, acl, sizeof acl);
+    if (n < 0) return errno == ENODATA || errno == ENOTSUP || errno == ERANGE;
+    return fsetxattr(to, kAcl, acl, static_cast<size_t>(n), 0) == 0 || errno == ENOTSUP;
+}
 
 }  // namespace
 
@@ -123,6 +146,18 @@ int PathKind(const std::string& path) {
     return S_ISREG(st.st_mode) ? 1 : 2;
 }
 
+long ReadAt(int fd, char* buffer, size_t n, int64_t offset) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = pread(fd, buffer + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
 long ReadSome(int fd, char* buffer, size_t n) {
     for (;;) {
         const ssize_t got = read(fd, buffer, n);
@@ -176,8 +211,18 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
     target_ = target;
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    path_ = (folder == "." ? "" : folder) + "." + base + ".lunora-XXXXXX";
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // A name as long as the folder allows leaves no room for ours around
+    // it: the name is shortened, at a UTF-8 character's start.
+    const std::string suffix = ".lunora-XXXXXX";
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t room = (longest > 0 ? static_cast<size_t>(longest) : NAME_MAX) - 1 - suffix.size();
+    if (base.size() > room) {
+        size_t keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+        base.resize(keep);
+    }
+    path_ = (folder == "." ? "" : folder) + "." + base + suffix;
     RemoveUnfinishedOnSignals();
     {
         const SignalsHeld held;
@@ -196,7 +241,7 @@ bool TempFile::Create(const std::string& target, int modeFrom) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    if (fchmod(fd_, mode) != 0) {
+    if (fchmod(fd_, mode) != 0 || !CopyAcl(modeFrom, fd_)) {
         const int e = errno;
         close(fd_);
         unlink(path_.c_str());

@@ -52,6 +52,22 @@ int PathKind(const std::string& path) {
     return (st.st_mode & _S_IFREG) != 0 ? 1 : 2;
 }
 
+// Windows converts on one thread: a seek and reads do. The offset is put
+// back where it was.
+long ReadAt(int fd, char* buffer, size_t n, int64_t offset) {
+    const int64_t was = _lseeki64(fd, 0, SEEK_CUR);
+    if (was < 0 || _lseeki64(fd, offset, SEEK_SET) != offset) return -1;
+    size_t done = 0;
+    while (done < n) {
+        const unsigned chunk = n - done > (1u << 30) ? 1u << 30 : static_cast<unsigned>(n - done);
+        const int got = _read(fd, buffer + done, chunk);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return _lseeki64(fd, was, SEEK_SET) == was ? static_cast<long>(done) : -1;
+}
+
 long ReadSome(int fd, char* buffer, size_t n) {
     const unsigned chunk = n > (1u << 30) ? 1u << 30 : static_cast<unsigned>(n);
     const int got = _read(fd, buffer, chunk);

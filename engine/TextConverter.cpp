@@ -78,14 +78,3 @@ size_t Convert(TextConverter& tc, Conversion c, char16_t* text, uint32_t capacit
     const size_t m = tc.work.size();
     return m < capacity ? m : TextLength(text);
 }
-
-// Every rule looks at most one character back and one ahead, and a line
-// feed before a letter reads as the start of a text (as a NUL would), so a
-// piece that begins right after a line feed converts as it does within the
-// whole.
-size_t PieceEnd(std::u16string_view text, size_t target) {
-    if (text.size() <= target) return text.size();
-    size_t lf = target > 0 ? text.rfind(u'\n', target - 1) : std::u16string_view::npos;
-    if (lf == std::u16string_view::npos) lf = text.find(u'\n', target);
-    return lf == std::u16string_view::npos ? text.size() : lf + 1;
-}

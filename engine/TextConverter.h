@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,11 +49,72 @@ struct RuleSet {
 size_t Convert(TextConverter& tc, Conversion c, char16_t* text, uint32_t capacity, const RuleSet& rules = {});
 
 // Where a text may be cut into pieces that convert independently: the
-// pieces' results, joined, are the whole text's result. Returns the end of
-// the first piece of `text`, at most about `target` units long: right after
-// the last line feed within the first `target` units, else right after the
-// first line feed beyond them, else the whole text.
+// pieces' results, joined, are the whole text's result (TextWalk.cpp says
+// why each cut holds).
+//
+// True when a text may be cut right after `unit` by conversion `c` with
+// `rules`: the basic rules after a space, a carriage return, a line feed or
+// a NUL; the standard rules after a line feed or a NUL.
+bool CutsAfter(char16_t unit, Conversion c, const RuleSet& rules);
+
+// The end of the first piece of `text`, at most about `target` units long:
+// right after the last cut within the first `target` units, else right
+// after the first cut beyond them, else the whole text. Without a
+// conversion, only line feeds and NULs cut (true for every rule set).
 size_t PieceEnd(std::u16string_view text, size_t target);
+size_t PieceEnd(std::u16string_view text, size_t target, Conversion c, const RuleSet& rules);
+
+// Right after the last cut in `text`; 0 when it has none.
+size_t LastCut(std::u16string_view text, Conversion c, const RuleSet& rules);
+
+// Takes converted text piece by piece: `count` units at `units`; false
+// stops the walk.
+using TextSink = std::function<bool(const char16_t* units, size_t count)>;
+
+// Converts a whole text of any length by `c`, as one text: a NUL is kept,
+// each run between NULs converts on its own, and the rest goes through
+// pieces cut where the rules allow, so memory follows the piece and not
+// the text. The result goes to `emit` piece by piece. False when `emit`
+// said stop, or when a piece that cannot be cut (a line with no cut in
+// it) is too long for memory or the engine's 32-bit capacity (`emit` then
+// has the result up to that piece).
+bool ConvertWhole(TextConverter& tc, Conversion c, std::u16string_view text, const TextSink& emit,
+                  const RuleSet& rules = {});
+
+// The same, the result replacing what `out` held.
+bool ConvertWholeInto(TextConverter& tc, Conversion c, std::u16string_view text, std::u16string& out,
+                      const RuleSet& rules = {});
+
+// The same, the result replacing `text`: in its own buffer when it is short
+// and (`mayHaveNul` false: the caller knows) has no NUL, else through
+// `spare`, which the two then swap.
+bool ConvertInPlace(TextConverter& tc, Conversion c, std::u16string& text, std::u16string& spare,
+                    const RuleSet& rules = {}, bool mayHaveNul = true);
+
+// A text converted as it comes: each part given converts as far as its
+// last cut, and what follows that cut is held until the next part shows
+// how it converts. The parts' results, joined, are the whole text's.
+class TextStream {
+public:
+    TextStream(TextConverter& tc, Conversion c, const RuleSet& rules = {});
+
+    // The next part of the text; false as ConvertWhole's.
+    bool Put(std::u16string_view part, const TextSink& emit);
+    // The text has ended: converts what is held.
+    bool End(const TextSink& emit);
+    // Units held: given but not yet converted.
+    size_t Held() const { return held_.size(); }
+
+private:
+    TextConverter& tc_;
+    Conversion c_;
+    RuleSet rules_;
+    std::u16string held_;  // no cut inside
+};
+
+// Gives back the memory a converter keeps from call to call for its
+// working text and the walk's pieces.
+void ReleaseMemory(TextConverter& tc);
 
 class TextConverter {
 public:
@@ -79,6 +141,7 @@ public:
     char16_t hardLNextUpper[30];
 
     std::u16string work;  // converted output of the current or last call
+    std::u16string piece;  // the walk's piece and room for its result
 
     // One letter's scratch flags: set and cleared within its rule, so they
     // are always clear between letters and between calls.

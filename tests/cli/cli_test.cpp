@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -317,6 +319,28 @@ TEST_F(Cli, EveryNumberOfJobsWritesWhatOneCoreWrites) {
     }
 }
 
+// A stateful output encoding's bytes for a character depend on those before
+// it: the pieces are encoded in order as one text, whatever the jobs or
+// however a pipe delivers them.
+TEST_F(Cli, StatefulOutputEncodingsGiveTheSameBytesForEveryJobCount) {
+    const std::string in = Mixed(2 << 20);
+    const std::string file = File("mixed.txt", in);
+    for (const char* to : {"scsu", "utf-7", "bocu-1"}) {
+        SCOPED_TRACE(to);
+        const Result one = Run(std::string("-j 1 -t ") + to + " cyr2lat '" + file + "'");
+        ASSERT_EQ(one.status, 0) << one.err;
+        const std::string encoded = File("encoded", one.out);
+        // Read back through cyr2lat again, which the lacinka passes through.
+        EXPECT_TRUE(Run(std::string("-f ") + to + " cyr2lat '" + encoded + "'").out == Run("cyr2lat '" + file + "'").out)
+            << "it reads back as what was written";
+        for (const char* jobs : {"-j 2", "-j 7"}) {
+            SCOPED_TRACE(jobs);
+            EXPECT_TRUE(Run(std::string(jobs) + " -t " + to + " cyr2lat '" + file + "'").out == one.out);
+            EXPECT_TRUE(RunPiped(std::string(jobs) + " -t " + to + " cyr2lat", in).out == one.out) << "from a pipe";
+        }
+    }
+}
+
 TEST_F(Cli, AStreamEndsAfterTheLastWholeLineBeforeABadByte) {
     // Far past the first read, so lines before it were written already.
     std::string good;
@@ -406,12 +430,15 @@ TEST_F(Cli, WrongEncodingsGetAHintAndUnmappableCharactersAnError) {
     };
     const Case cases[] = {
         {"cyr2lat", "\xdf \xb3 \xf2\xfb\n", "", "lunora: standard input:1: invalid UTF-8 at byte 0 (try -f cp1251)\n"},
-        {"cyr2lat", std::string("\x2f\x04 \0\x32\x04\n\0", 8), "",
-         "lunora: standard input: looks like UTF-16LE without a byte-order mark"
-         " (try -f utf-16le, or -f utf-8 for UTF-8 with NULs)\n"},
-        {"cyr2lat", std::string("\x04\x2f\0 \x04\x32\0\n", 8), "",
-         "lunora: standard input: looks like UTF-16BE without a byte-order mark"
-         " (try -f utf-16be, or -f utf-8 for UTF-8 with NULs)\n"},
+        {"cyr2lat", "\xcd\xcf\xd7\xc1 \xf1 \xd4\xd9\n", "",
+         "lunora: standard input:1: invalid UTF-8 at byte 0 (try -f koi8-r)\n"},
+        {"cyr2lat", "\xdc\xde\xd2\xd0 \xcf \xe2\xeb\n", "",
+         "lunora: standard input:1: invalid UTF-8 at byte 0 (try -f iso-8859-5)\n"},
+        // « and » are no UTF-8: only then are the zero bytes UTF-16's.
+        {"cyr2lat", std::string("\xab\0\x2f\x04 \0\x32\x04\xbb\0\n\0", 12), "",
+         "lunora: standard input: looks like UTF-16LE without a byte-order mark (try -f utf-16le)\n"},
+        {"cyr2lat", std::string("\0\xab\x04\x2f\0 \x04\x32\0\xbb\0\n", 12), "",
+         "lunora: standard input: looks like UTF-16BE without a byte-order mark (try -f utf-16be)\n"},
         {"-t cp1251 lat2cyr", "ja\nmova\nü\n", "\xff\n\xec\xee\xe2\xe0\n",
          "lunora: standard input:3: U+00FC cannot be written in windows-1251\n"},
         {"-f us-ascii cyr2lat", "a\n\x80", "a\n", "lunora: standard input:2: invalid US-ASCII at byte 2\n"},
@@ -428,6 +455,13 @@ TEST_F(Cli, WrongEncodingsGetAHintAndUnmappableCharactersAnError) {
         EXPECT_EQ(file.err, c.err);
     }
     EXPECT_EQ(Run("-f utf-8 cyr2lat", std::string("\x2f\x04 \0", 4)).status, 0) << "UTF-8 when it is named";
+    // Valid UTF-8 with NULs is UTF-8, however its zero bytes fall.
+    for (const std::string& in : {std::string("a\0b\0", 4), std::string("\x2f\x04 \0\x32\x04\n\0", 8)}) {
+        const Result piped = RunPiped("lat2cyr", in);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, Run("-f utf-8 lat2cyr", in).out);
+    }
+    EXPECT_EQ(RunPiped("lat2cyr", std::string("a\0b\0", 4)).out, std::string("\xd0\xb0\0\xd0\xb1\0", 6));
 }
 
 TEST_F(Cli, OutputFileIsWrittenOnlyWhenEverythingConverted) {
@@ -484,6 +518,52 @@ TEST_F(Cli, InPlaceConvertsEachFileAndKeepsItsMode) {
 
 // Only a regular file is replaced; a FIFO is refused at once, not waited on
 // for a writer, and the files after it still convert.
+// What -i keeps of the file it replaces: a name as long as the folder
+// allows, the owner (where we may set it) and an access ACL.
+TEST_F(Cli, InPlaceKeepsLongNamesOwnersAndAcls) {
+    const std::string longest(pathconf(dir_.c_str(), _PC_NAME_MAX) - 1, 'n');
+    for (const std::string& name : {longest, std::string(longest.size() / 2 - 2, 'n') + "ўўў"}) {
+        SCOPED_TRACE(name.size());
+        const std::string f = File(name, "мала\n");
+        const Result r = Run("-i cyr2lat '" + f + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Slurp(f), "mała\n");
+        const std::string out = dir_ + "/" + name.substr(0, name.size() - 3) + "out";
+        EXPECT_EQ(Run("-o '" + out + "' cyr2lat '" + f + "'").status, 0);
+        EXPECT_EQ(Slurp(out), "mała\n");
+        unlink(f.c_str());
+        unlink(out.c_str());
+    }
+    const std::string f = File("acl.txt", "мала\n");
+    // user::rw- user:12345:r-- group::r-- mask::r-- other::---, as the kernel stores it.
+    auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+        std::string e(8, '\0');
+        std::memcpy(&e[0], &tag, 2);
+        std::memcpy(&e[2], &perm, 2);
+        std::memcpy(&e[4], &id, 4);
+        return e;
+    };
+    const uint32_t kNone = 0xFFFFFFFF;
+    const std::string acl = std::string("\x02\0\0\0", 4) + entry(1, 6, kNone) + entry(2, 4, 12345) + entry(4, 4, kNone) +
+                            entry(0x10, 4, kNone) + entry(0x20, 0, kNone);
+    if (setxattr(f.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    }
+    const bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(chown(f.c_str(), 12345, 23456), 0);
+    const Result r = Run("-i cyr2lat '" + f + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Slurp(f), "mała\n");
+    char got[256];
+    const ssize_t n = getxattr(f.c_str(), "system.posix_acl_access", got, sizeof got);
+    EXPECT_EQ(n > 0 ? std::string(got, static_cast<size_t>(n)) : "", acl) << "the ACL is kept";
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (root) EXPECT_TRUE(st.st_uid == 12345 && st.st_gid == 23456) << "the owner is kept";
+    EXPECT_NE(std::system(("ls -A '" + dir_ + "' | grep -q lunora-").c_str()), 0) << "no temporary file is left";
+}
+
 TEST_F(Cli, InPlaceRefusesWhatIsNotARegularFileAndGoesOn) {
     const std::string fifo = dir_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -546,7 +626,7 @@ TEST_F(Cli, InPlaceInAReadOnlyFolderOrOnAFullDiskChangesNothing) {
 // a pipe that stays open: its temporary file is made first.
 TEST_F(Cli, ASignalLeavesNoTemporaryFile) {
     const std::string target = File("out.txt", "as it was");
-    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
         int toChild[2];
         ASSERT_EQ(pipe(toChild), 0);
         const pid_t pid = fork();
@@ -557,7 +637,10 @@ TEST_F(Cli, ASignalLeavesNoTemporaryFile) {
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int s : {SIGHUP, SIGINT, SIGTERM}) signal(s, SIG_DFL);
+            for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) signal(s, SIG_DFL);
+            // SIGQUIT's core, were one allowed, would only slow the test.
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
             dup2(toChild[0], 0);
             close(toChild[1]);
             execl(LUNORA_EXE, LUNORA_EXE, "-o", target.c_str(), "cyr2lat", static_cast<char*>(nullptr));
@@ -642,6 +725,11 @@ TEST_F(Cli, MemoryStaysBoundedAndRunningOutIsAnError) {
                             " -j 4 cyr2lat | tail -c 19 >'" + dir_ + "/tail'";
     EXPECT_EQ(std::system(("bash -c \"" + limit + big + "\"").c_str()), 0);
     EXPECT_EQ(Slurp(dir_ + "/tail"), "Biełaruskaja mova\n");
+    // One line of words as long: cut at its spaces, it goes in small pieces too.
+    const std::string words = "yes 'Беларуская мова' | tr '\\\\n' ' ' | head -c 300000000 | " + std::string(LUNORA_EXE) +
+                              " -j 4 cyr2lat | tail -c 19 >'" + dir_ + "/tail'";
+    EXPECT_EQ(std::system(("bash -c \"" + limit + words + "\"").c_str()), 0);
+    EXPECT_EQ(Slurp(dir_ + "/tail"), "Biełaruskaja mova ");
     const std::string line = "head -c 400000000 /dev/zero | tr '\\\\0' a | " + std::string(LUNORA_EXE) +
                              " cyr2lat >/dev/null 2>'" + dir_ + "/err'";
     const int raw = std::system(("bash -c \"" + limit + line + "\"").c_str());
@@ -705,7 +793,7 @@ TEST_F(Cli, InstallPutsTheProgramManualAndCompletionsInPlace) {
                               .c_str()),
               0);
     for (const char* path : {"/bin/lunora", "/share/man/man1/lunora.1", "/share/bash-completion/completions/lunora",
-                             "/share/zsh/vendor-completions/_lunora"}) {
+                             "/share/zsh/site-functions/_lunora"}) {
         EXPECT_EQ(access((prefix + path).c_str(), R_OK), 0) << path;
     }
     const Result r = Run("'" + prefix + "/bin/lunora' cyr2lat", "Я ведаю\n");

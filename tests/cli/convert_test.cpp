@@ -309,6 +309,57 @@ TEST_F(PipelineTest, PiecesOnAnyNumberOfThreadsAreTheWholeText) {
     }
 }
 
+// Every input encoding the pipeline cuts its own way (bytes after line
+// feeds and spaces, or decoded units), with NULs, lines of words longer
+// than a piece and a line with no cut at all, by both rule sets.
+TEST_F(PipelineTest, EachEncodingRuleSetAndJobCountGivesTheWholeText) {
+    Pipeline::PieceBytes() = 97;
+    using namespace std::string_literals;
+    std::u16string cyrillic = u"мал\0я\nЯ\r\nя л\nЁ"s;
+    // One-letter words between words in capitals, and prepositions before
+    // words that soften them: the standard rules look across the space.
+    for (int i = 0; i < 40; ++i) cyrillic += u"Ён сеў у лес, і ЛЁД Я ЯЛТА з ёлкай праз ямы бяз ім; ";
+    cyrillic += u"\nсня\0сьнег \0\0Ямал\n"s + std::u16string(300, u'л') + u"я\nЯ";
+    std::u16string lacinka = u"mał\0ja\nJa\r\nja l\nJo"s;
+    for (int i = 0; i < 40; ++i) lacinka += u"Jon sieŭ u les, i ŁOD JA JAŁTA ź jołkaj praź jamy biaź im Ćma; ";
+    lacinka += u"\nsnia\0śnieh \0\0Jamał\n"s + std::u16string(300, u'l') + u"a\nLA";
+    const char* encodings[] = {"UTF-8", "UTF-16LE", "UTF-16BE", "windows-1251"};
+    const std::pair<RuleSet, const char*> ruleSets[] = {{RuleSet{}, "basic"}, {RuleSet{true, true, false}, "standard"}};
+    for (const char* name : encodings) {
+        Encoding from;
+        ASSERT_TRUE(FindEncoding(name, from)) << name;
+        for (Conversion c : kConversions) {
+            const bool fromLatin = c == Conversion::Lat2Cyr || c == Conversion::Lat2Tra;
+            if (fromLatin && !from.unicode) continue;  // cp1251 has no lacinka
+            const std::u16string& in = fromLatin ? lacinka : cyrillic;
+            std::string bytes;
+            {
+                Encoder encoder(from);
+                size_t bad = 0;
+                uint64_t replaced = 0;
+                ASSERT_TRUE(encoder.Encode(in.data(), in.size(), false, bytes, bad, replaced)) << name;
+            }
+            for (const auto& [rules, rulesName] : ruleSets) {
+                const std::string want = Utf8(ConvertRuns(c, in, rules));
+                for (unsigned jobs : {1u, 4u}) {
+                    for (bool regular : {true, false}) {
+                        Settings s;
+                        s.conversion = c;
+                        s.rules = rules;
+                        s.jobs = jobs;
+                        s.fromGiven = true;
+                        s.from = from;
+                        FindEncoding("UTF-8", s.to);
+                        EXPECT_TRUE(Through(s, bytes, regular) == want)
+                            << name << " " << rulesName << " conversion " << int(c) << " jobs " << jobs
+                            << " regular " << regular;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Threads and pipes as on Linux (the Windows build converts on one core).
 #if defined(__linux__)
 

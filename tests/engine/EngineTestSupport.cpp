@@ -90,6 +90,22 @@ std::u16string Convert(Conversion conv, const std::u16string& in) {
     return Convert(tc, conv, in);
 }
 
+std::u16string ConvertRuns(Conversion conv, const std::u16string& text, const RuleSet& rules) {
+    static TextConverter tc;
+    std::u16string out;
+    for (size_t start = 0;;) {
+        const size_t nul = std::min(text.find(u'\0', start), text.size());
+        std::u16string run = text.substr(start, nul - start);
+        const size_t n = run.size();
+        run.resize(Growth(conv) * n + 1, u'\0');
+        run.resize(Convert(tc, conv, run.data(), static_cast<uint32_t>(run.size()), rules));
+        out += run;
+        if (nul == text.size()) return out;
+        out += u'\0';
+        start = nul + 1;
+    }
+}
+
 std::u16string ConvertShifted(TextConverter& tc, Conversion conv, const std::u16string& in, size_t shift,
                               const RuleSet& rules) {
     const size_t room = Growth(conv) * in.size() + 1;

@@ -42,6 +42,10 @@ extern const NamedConversion kAllConversions[3];
 std::u16string Convert(TextConverter& tc, Conversion conv, const std::u16string& in);
 std::u16string Convert(Conversion conv, const std::u16string& in);
 
+// The whole text converted at once, NULs kept: each run between them in
+// one call with room for any result (the walk's reference).
+std::u16string ConvertRuns(Conversion conv, const std::u16string& text, const RuleSet& rules = {});
+
 // The same in a buffer `shift` units into its storage, so that it may lie
 // at any alignment: what the buffer then holds (`tc.work` as the face leaves it).
 std::u16string ConvertShifted(TextConverter& tc, Conversion conv, const std::u16string& in, size_t shift,

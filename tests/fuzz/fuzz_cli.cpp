@@ -1,5 +1,5 @@
 // Fuzzes the command line's path from bytes to bytes: DecodeUtf8, then
-// ConvertText writing each piece with WriteUtf8. Invalid UTF-8 must be refused at the right offset with nothing
+// the engine's walk writing each piece with WriteUtf8. Invalid UTF-8 must be refused at the right offset with nothing
 // decoded; valid UTF-8 must decode to the right text, convert as each of its
 // NUL-separated runs converts alone, and come out as valid UTF-8 again.
 //
@@ -19,7 +19,7 @@
 
 namespace {
 
-// What ConvertText promises: each run between NULs converted by itself with
+// What the walk promises: each run between NULs converted by itself with
 // room for any result, the NULs kept.
 std::u16string ConvertEachRun(Conversion conversion, const std::u16string& text) {
     std::u16string out;
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string consumed = text;
     FUZZ_CHECK(fuzz::Capture(out,
                              [&](std::FILE* stream) {
-                                 return ConvertText(tc, conversion, consumed, [&](const char16_t* units, size_t count) {
+                                 return ConvertWhole(tc, conversion, consumed, [&](const char16_t* units, size_t count) {
                                      return WriteUtf8(units, count, stream);
                                  });
                              }),

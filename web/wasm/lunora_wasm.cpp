@@ -10,10 +10,6 @@
 
 namespace {
 
-// Pieces of this many units keep the converter's own working text small and
-// in cache, as the command line's do.
-constexpr size_t kPiece = size_t{1} << 15;
-
 TextConverter* converter;
 char16_t* input;  // room for inputRoom units
 size_t inputRoom;
@@ -43,15 +39,6 @@ bool Reserve(char16_t*& buffer, size_t& room, size_t units, bool keep) {
     return false;
 }
 
-// The converter's working text grows to a piece's result inside the engine,
-// where a failed allocation would stop the module; see first that it fits.
-bool EngineRoomFor(size_t units, uint32_t growth) {
-    if (units < kPiece * 4) return true;
-    void* probe = std::malloc((size_t{growth} * units + 1) * sizeof(char16_t) * 2);
-    std::free(probe);
-    return probe != nullptr;
-}
-
 }  // namespace
 
 extern "C" {
@@ -72,37 +59,22 @@ int32_t lunora_convert(uint32_t conversion, uint32_t rules, uint32_t units) {
     if (conversion > 3 || converter == nullptr || units >= inputRoom) return -1;
     if (units > INT32_MAX / Growth(Conversion::Lat2Tra)) return -1;
     const Conversion c = static_cast<Conversion>(conversion);
-    const uint32_t growth = Growth(c);
     RuleSet set;
     set.standard = (rules & 1) != 0;
     set.softness = (rules & 2) != 0;
     set.classical = (rules & 4) != 0;
 
-    const std::u16string_view all(input, units);
     outputLength = 0;
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t runEnd = all.find(u'\0', pos);
-        if (runEnd == std::u16string_view::npos) runEnd = all.size();
-        while (pos < runEnd) {
-            const size_t n = PieceEnd(all.substr(pos, runEnd - pos), kPiece);
-            const size_t room = size_t{growth} * n + 1;
-            if (room > UINT32_MAX || !Reserve(output, outputRoom, outputLength + room, true) ||
-                !EngineRoomFor(n, growth)) {
-                return -1;
-            }
-            char16_t* piece = output + outputLength;
-            std::memcpy(piece, input + pos, n * sizeof(char16_t));
-            piece[n] = u'\0';
-            outputLength += Convert(*converter, c, piece, static_cast<uint32_t>(room), set);
-            pos += n;
-        }
-        if (runEnd < all.size()) {
-            if (!Reserve(output, outputRoom, outputLength + 1, true)) return -1;
-            output[outputLength++] = u'\0';
-            pos = runEnd + 1;
-        }
-    }
+    const bool whole = ConvertWhole(
+        *converter, c, std::u16string_view(input, units),
+        [](const char16_t* piece, size_t count) {
+            if (!Reserve(output, outputRoom, outputLength + count, true)) return false;
+            std::memcpy(output + outputLength, piece, count * sizeof(char16_t));
+            outputLength += count;
+            return true;
+        },
+        set);
+    if (!whole) return -1;
     return static_cast<int32_t>(outputLength);
 }
 
@@ -123,10 +95,7 @@ void lunora_release() {
     std::free(output);
     input = output = nullptr;
     inputRoom = outputRoom = outputLength = 0;
-    if (converter != nullptr) {
-        converter->work.clear();
-        converter->work.shrink_to_fit();
-    }
+    if (converter != nullptr) ReleaseMemory(*converter);
 }
 
 }  // extern "C"
