@@ -246,7 +246,8 @@ constexpr UnitTable MakeUnitTable() {
         Letter& u = t.at[kLatinUnits + c];
         u.low = CyrLower(static_cast<char16_t>(kCyrFirst + c));
         u.upper = u.low != kCyrFirst + c;
-        u.plain = CyrOneForOne(u.low);
+        // д is d, or dź in a long дз (стагоддзе), which its rule decides.
+        u.plain = u.low == u'д' ? char16_t{0} : CyrOneForOne(u.low);
         if (u.upper) u.plain = LatUpper(u.plain);
     }
     const auto latin = [&t](std::u16string_view set, uint16_t bit) {
@@ -462,6 +463,16 @@ bool TransitSoft(const CyrWord& w, size_t k) {
     }
 }
 
+// Whether the д at k begins a long дз: д дз and a letter that softens дз
+// (стагоддзе, суддзя).
+bool LongDz(const CyrWord& w, size_t k) {
+    return k + 3 < w.size && w[k + 1].low == u'д' && w[k + 2].low == u'з' && (w[k + 3].classes & kCyrSoftens);
+}
+bool LongDz(std::u16string_view in, size_t i) {
+    return i + 3 < in.size() && CyrLower(in[i + 1]) == u'д' && CyrLower(in[i + 2]) == u'з' &&
+           (CyrClasses(in[i + 3]) & kCyrSoftens);
+}
+
 // The letter an apostrophe inside a word stands for.
 constexpr Letter kCyrApostrophe = {u'\'', 0, CyrClasses(u'\''), false, false};
 
@@ -510,7 +521,9 @@ size_t ReadCyrWord(std::u16string_view in, size_t begin, CyrWord& word, bool tra
     word.marks = marks;
     if (transit) {
         for (size_t k = acutables; k-- > 0;) {
-            if ((w[k].classes & kCyrAcutable) && TransitSoft(word, k)) w[k].acute = true;
+            if ((w[k].classes & kCyrAcutable) ? TransitSoft(word, k) : w[k].low == u'д' && LongDz(word, k)) {
+                w[k].acute = true;
+            }
         }
     }
     return j;
@@ -606,6 +619,12 @@ constexpr LatinOut CyrLetterOut(char16_t unit, const Letter& l, char16_t prev, c
         first = u'c';
         second = u'h';
         break;
+    case u'д':
+        // The first д of a long дз takes its softness, as ц does in жыццё:
+        // стагоддзе stahodździe.
+        first = u'd';
+        second = soft ? u'ź' : char16_t{0};
+        break;
     case u'щ':
         first = u'š';
         second = u'č';
@@ -661,7 +680,7 @@ constexpr uint64_t kAsciiMask = 0xFF80FF80FF80FF80u, kAscii = 0;                
 constexpr uint64_t kCyrillicMask = 0xFF00FF00FF00FF00u, kCyrillic = 0x0400040004000400u;  // U+0400..U+04FF
 
 // Which of CyrLetterOut's contexts a letter reads.
-enum CyrKind : uint8_t { kPlainKind, kAcutableKind, kLKind, kIotatedKind, kIKind, kSignKind, kCyrKinds };
+enum CyrKind : uint8_t { kPlainKind, kAcutableKind, kLKind, kIotatedKind, kIKind, kSignKind, kDKind, kCyrKinds };
 
 // What a letter tells the one before it. Bits 0-2 are context; bits 3-7
 // send з с ц н л before it to the slow rules, which look further on.
@@ -675,6 +694,7 @@ enum : uint16_t {
     kAskN = 1u << 6,          // transit softness (н, ъ)
     kAskL = 1u << 7,          // лл
     kTellEnd = 1u << 8,       // past the word
+    kAskD = 1u << 9,          // a long дз (ддз)
 };
 constexpr uint16_t kTellContext = kTellSoftSign | kTellSoftens | kTellDrops;
 
@@ -692,7 +712,7 @@ struct CyrFast {
     uint16_t out;       // its first entry in CyrTables::out
     uint16_t variants;  // its row in CyrTables::variant: its CyrKind times kCyrContexts
     uint16_t tells;     // to the letter before it
-    uint8_t asks;       // the kAsk bit it asks, if any
+    uint16_t asks;      // the kAsk bit it asks, if any
     uint8_t after;      // to the letter after it
 };
 
@@ -703,6 +723,7 @@ constexpr CyrKind KindOf(char16_t low) {
     case u'ц':
     case u'н': return kAcutableKind;
     case u'л': return kLKind;
+    case u'д': return kDKind;
     case u'і': return kIKind;
     case u'ъ': return kSignKind;
     default: return CyrClasses(low) & kCyrIotated ? kIotatedKind : kPlainKind;
@@ -723,12 +744,14 @@ constexpr CyrFast MakeCyrFast(char16_t unit) {
     if (c & kCyrToC) f.tells |= kAskC;
     if (l.low == u'н' || l.low == u'ъ') f.tells |= kAskN;
     if (l.low == u'л') f.tells |= kAskL;
+    if (l.low == u'д') f.tells |= kAskD;
     switch (l.low) {
     case u'з': f.asks = kAskZ; break;
     case u'с': f.asks = kAskS; break;
     case u'ц': f.asks = kAskC; break;
     case u'н': f.asks = kAskN; break;
     case u'л': f.asks = kAskL; break;
+    case u'д': f.asks = kAskD; break;
     default: break;
     }
     if ((c & kCyrVowel) || l.low == u'ў') {
@@ -748,6 +771,7 @@ constexpr uint8_t CyrVariant(uint8_t kind, uint32_t ctx) {
     const uint32_t before = ctx & (3u << 3);
     switch (kind) {
     case kAcutableKind: return (ctx & (kTellSoftSign | kSoftBeyond)) != 0;
+    case kDKind: return (ctx & kSoftBeyond) != 0;
     case kLKind: return (ctx & (kTellSoftens | kSoftBeyond)) != 0;
     case kIotatedKind: return before == kAfterL ? 1 : before == kAfterConsonant ? 2 : 0;
     case kIKind: return before == kAfterSign;
@@ -767,6 +791,7 @@ constexpr CyrContext ContextOf(uint8_t kind, uint8_t v) {
     CyrContext c;
     switch (kind) {
     case kAcutableKind:
+    case kDKind:
     case kLKind: c.soft = v == 1; break;
     case kIotatedKind: c.prev = v == 1 ? u'л' : v == 2 ? u'б' : char16_t{0}; break;
     case kIKind: c.prev = v == 1 ? u'ь' : char16_t{0}; break;
@@ -838,12 +863,13 @@ constexpr bool CyrTablesAgree() {
         // The slow rules hear of every letter after which TransitSoft or a
         // preposition may find з с ц н soft, or лл soft (the only ones asked).
         const char16_t low = kUnits.at[kLatinUnits + c].low;
-        const bool asks = low == u'з' || low == u'с' || low == u'ц' || low == u'н' || low == u'л';
+        const bool asks = low == u'з' || low == u'с' || low == u'ц' || low == u'н' || low == u'л' || low == u'д';
         for (size_t m = 0; m <= kCyrUnits / 2; ++m) {
             const char16_t next = m == 0 ? char16_t{0} : static_cast<char16_t>(kCyrFirst + kCyrUnits / 2 + m - 1);
             const uint16_t classes = CyrClasses(next);
             const bool slow = !asks        ? false
                               : low == u'л' ? next == u'л'
+                              : low == u'д' ? next == u'д'
                               : low == u'з' ? (classes & kCyrToZ) || next == u'ъ' || next == u'д' || next == 0
                               : low == u'с' ? (classes & kCyrToS) || next == u'ъ'
                               : low == u'ц' ? (classes & kCyrToC) != 0
@@ -894,7 +920,7 @@ bool LowsAre(std::u16string_view in, size_t begin, size_t end, std::u16string_vi
 class Cyr2LatWriter {
 public:
     Cyr2LatWriter(std::u16string_view in, const StandardOptions& options)
-        : in_(in), transit_(options.softness), asks_(options.softness ? 0xFF : kAskL), copier_(ActiveRunCopier()) {}
+        : in_(in), transit_(options.softness), asks_(options.softness ? 0xFFFF : kAskL), copier_(ActiveRunCopier()) {}
 
     // Writes the conversion of the input from `from` on (the units before it
     // hold no Cyrillic letter, and stay as they are) from `out` on, and
@@ -995,6 +1021,7 @@ private:
     // (`atEnd`), or transit softness.
     LUNORA_NOINLINE uint32_t SoftBeyond(size_t begin, size_t i, bool atEnd) {
         const char16_t low = CyrLower(in_[i]);
+        if (low == u'д') return LongDz(in_, i) ? kSoftBeyond : 0;
         if (low == u'л') {
             const size_t m = i + 2;
             return m < in_.size() && InCyrBlock(in_[m]) && (CyrClasses(in_[m]) & kCyrSoftens) ? kSoftBeyond : 0;
@@ -1077,7 +1104,7 @@ private:
 
     std::u16string_view in_;
     const bool transit_;
-    const uint8_t asks_;  // the kAsk bits that go to the slow rules: лл only without transit softness
+    const uint16_t asks_;  // the kAsk bits that go to the slow rules: лл only without transit softness
     const RunCopier copier_;
     CyrWord word_;
     CyrWord next_;
@@ -1137,6 +1164,84 @@ bool BeforeSofteningConsonant(char16_t acute, const At& at, size_t m) {
     case u'ń': return (LatClasses(c) & kLatToN) && SoftAt(at, m);
     default: return false;
     }
+}
+
+// Where official spelling keeps the soft sign before a consonant that
+// softens the letter (its rules on ь, checked against the forms of the
+// hunspell-be dictionary): the stems it names, first match wins, with the
+// acute letter at `acute`; `atStart`: only at the word's start.
+struct SignStem {
+    std::u16string_view lows;
+    uint8_t acute;
+    bool atStart;
+    bool keeps;
+};
+constexpr SignStem kSignStems[] = {
+    {u"dźmitr", 1, true, false},    // Дзмітрый, not дзьмуць
+    {u"naćmien", 2, false, false},  // нацменшасць: нац- and меншасць
+    {u"biaśpiśm", 6, false, false}, // бяспісменны
+    {u"vaśm", 2, false, true},      // васьмі, васьмёра
+    {u"vośm", 2, false, true},
+    {u"piśm", 2, false, true},      // пісьмо, пісьменны
+    {u"kuźm", 2, false, true},      // Кузьма
+    {u"viaźm", 3, false, true},     // Вязьма
+    {u"kaźm", 2, true, true},       // Казьма
+    {u"vaźm", 2, true, true},       // вазьмі, возьме
+    {u"voźm", 2, true, true},
+    {u"raźbian", 2, false, true},   // разьбяны
+    {u"nośbit", 2, false, true},    // носьбіт
+    {u"chreśbin", 4, false, true},  // хрэсьбіны
+    {u"dźm", 1, false, true},       // дзьме, дзьмуць
+    {u"ćm", 0, false, true},        // цьмяны, зацьменне, дзецьмі
+};
+
+// How many letters after the acute one KeepsSoftSign reads, at most.
+constexpr size_t kSignReach = 8;
+static_assert([] {
+    for (const SignStem& stem : kSignStems) {
+        if (stem.lows.size() - stem.acute > kSignReach) return false;
+    }
+    return true;
+}());
+
+// The words that take the particle -сьці (калісьці, штосьці), without it.
+constexpr std::u16string_view kSciHosts[] = {
+    u"kali", u"niekali", u"dzie", u"kudy", u"jako", u"čamu", u"kamu", u"što", u"chto",
+    u"kaho", u"čaho", u"kim",  u"čym",  u"jaki", u"jakim",
+};
+
+// Whether the small letters of `word` from `at` are `s`.
+bool LowsAt(std::u16string_view word, size_t at, std::u16string_view s) {
+    if (at + s.size() > word.size()) return false;
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (LatLower(word[at + k]) != s[k]) return false;
+    }
+    return true;
+}
+
+// Whether official spelling keeps the soft sign after the acute letter at k
+// of `word` although a consonant that softens it follows: imperatives before
+// -це and -цеся (сядзьце, вазьцеся, абвінавацьцеся), the particle -сьці,
+// and the stems above.
+bool KeepsSoftSign(std::u16string_view word, size_t k) {
+    const char16_t c = LatLower(word[k]);
+    const size_t tail = word.size() - k - 1;
+    if (c == u'ź' && ((tail == 3 && LowsAt(word, k + 1, u"cie")) || (tail == 6 && LowsAt(word, k + 1, u"ciesia")))) {
+        return true;
+    }
+    if (c == u'ć' && tail == 6 && LowsAt(word, k + 1, u"ciesia")) return true;
+    if (c == u'ś' && tail == 2 && LowsAt(word, k + 1, u"ci")) {
+        for (const std::u16string_view host : kSciHosts) {
+            if (host.size() == k && LowsAt(word, 0, host)) return true;
+        }
+    }
+    for (const SignStem& stem : kSignStems) {
+        if (stem.lows[stem.acute] != c || k < stem.acute) continue;
+        const size_t at = k - stem.acute;
+        if ((stem.atStart && at != 0) || !LowsAt(word, at, stem.lows)) continue;
+        return stem.keeps;
+    }
+    return false;
 }
 
 // A URL or an e-mail address: a run with "://" or "@" in it, or one that
@@ -1206,10 +1311,12 @@ constexpr CyrillicOut LatLetterOut(const Letter& l, char16_t prev, char16_t next
     case u'ś':
     case u'ź': {
         const char16_t first = put(AcuteConsonant(l.low), l.upper);
+        // The first half of a long dź (stahodździe): official Cyrillic writes ддз.
+        if (!classical && softened && l.low == u'ź' && prev == u'd' && next == u'd') return {};
         if (!classical && softened) return {first};  // transit softness: official Cyrillic does not write it
-        if (!classical && next == u'j' && (l.low == u'ź' || l.low == u'ś')) {
-            return {first, u'\''};  // з'ява, Афанас'еў: an apostrophe after з and с
-        }
+        // з'ява: an apostrophe after з; after с the sign, as the dictionary
+        // spells most such words (Амбросьевіч).
+        if (!classical && next == u'j' && l.low == u'ź') return {first, u'\''};
         return {first, u'ь', false, l.upper};
     }
     default: return {put(LatOneForOne(l.low), l.upper)};
@@ -1330,6 +1437,7 @@ constexpr bool MaySoften(uint8_t kind, size_t next) {
 constexpr uint8_t kNotLacinkaVariant = 0;  // a small letter before a capital
 constexpr uint8_t kKindVariants = 1;
 constexpr uint8_t kSoftenedVariant = kKindVariants + 0;  // an acute letter's
+constexpr uint8_t kDroppedVariant = kKindVariants + 3;   // ź of a long dź in official Cyrillic
 // In a variant table: the slow rules decide whether kSoftenedVariant is it.
 constexpr uint8_t kMaySoften = 0x80;
 
@@ -1340,7 +1448,7 @@ constexpr uint8_t LatVariants(LatKind kind) {
     case kLatJKind: return kKindVariants + 11;
     case kLatIKind: return kKindVariants + 5;
     case kLatLKind: return kKindVariants + 10;
-    default: return kKindVariants + 3;
+    default: return kKindVariants + 4;
     }
 }
 
@@ -1411,8 +1519,9 @@ constexpr LatContext LatContextOf(uint8_t kind, uint8_t v) {
         }
         break;
     default:  // acute
-        c.softened = v == 0;
-        c.next = v == 2 ? u'j' : char16_t{0};
+        c.softened = v == 0 || v == 3;
+        c.next = v == 2 ? u'j' : v == 3 ? u'd' : char16_t{0};
+        c.prev = v == 3 ? u'd' : char16_t{0};
         break;
     }
     return c;
@@ -1475,7 +1584,7 @@ constexpr LatTables MakeLatTables() {
             // the acute letters) it picks the variant instead.
             const LatContext x = LatContextOf(kind, v - kKindVariants);
             const CyrillicOut o = LatLetterOut(l, x.prev, x.next, x.nextUpper, false, x.softened);
-            const uint8_t count = static_cast<uint8_t>(1 + (o.second != 0));
+            const uint8_t count = static_cast<uint8_t>((o.first != 0) + (o.second != 0));
             const uint8_t takes = o.takesNext ? 1 : 0;
             const uint8_t rare = o.capitalsMatter ? kCapitalsMatter : 0;
             t.out[out + 2 * v] = {{o.first, o.second}, count, takes, rare};
@@ -1530,7 +1639,7 @@ constexpr bool LatTablesAgree() {
         const CyrillicUnits& caps = (&e)[e.rare == kCapitalsMatter ? 1 : 0];
         const CyrillicOut o = LatLetterOut(l, prev, next, nextUpper, classical, maySoften && softened);
         const char16_t second = o.capitalsMatter ? CyrUpper(o.second) : o.second;
-        return e.units[0] == o.first && (e.count < 2 || e.units[1] == o.second) && e.count == 1 + (o.second != 0) &&
+        return e.units[0] == o.first && (e.count < 2 || e.units[1] == o.second) && e.count == (o.first != 0) + (o.second != 0) &&
                (e.takes != 0) == o.takesNext && (e.rare == kCapitalsMatter) == o.capitalsMatter &&
                caps.units[0] == o.first && (caps.count < 2 || caps.units[1] == second);
     };
@@ -1756,17 +1865,26 @@ private:
     }
 
     // The variant v of the acute letter at i, in the word from `begin`, or
-    // kSoftenedVariant where what follows softens it.
+    // kSoftenedVariant where what follows softens it (kDroppedVariant for the
+    // first half of a long dź).
     LUNORA_NOINLINE size_t Softened(size_t begin, size_t i, size_t v) const {
-        const auto at = [this, i](size_t m) {
-            for (size_t j = i + 1; j <= i + m; ++j) {
-                if (j >= in_.size() || LatLower(in_[j]) == 0) return char16_t{0};
-            }
-            return LatLower(in_[i + m]);
-        };
+        // The word's end, or a unit past the few letters the rules read.
+        size_t end = i + 1;
+        while (end < in_.size() && end <= i + kSignReach && LatLower(in_[end]) != 0) ++end;
+        if (!OfficialSoftened(begin, end, i)) return v;
+        return LatLower(in_[i]) == u'ź' && i > begin && LatLower(in_[i - 1]) == u'd' && LatLower(in_[i + 1]) == u'd'
+                   ? kDroppedVariant
+                   : kSoftenedVariant;
+    }
+
+    // Whether the acute letter at i of the word [begin, end) is soft by what
+    // follows it, which official Cyrillic does not write: transit softness or
+    // a softened preposition, unless official spelling keeps the sign there.
+    bool OfficialSoftened(size_t begin, size_t end, size_t i) const {
+        const auto at = [this, end, i](size_t m) { return i + m < end ? LatLower(in_[i + m]) : char16_t{0}; };
         const bool softened = BeforeSofteningConsonant(LatLower(in_[i]), at, 1) ||
-                              (at(1) == 0 && SoftenedPreposition(begin, i + 1));
-        return softened ? kSoftenedVariant : v;
+                              (i + 1 == end && SoftenedPreposition(begin, end));
+        return softened && !KeepsSoftSign(in_.substr(begin, end - begin), i - begin);
     }
 
     // Whether the lows of the word [begin, end) are `s`.
@@ -1806,7 +1924,6 @@ private:
     char16_t* WriteWord(size_t begin, size_t end, char16_t* out) const {
         const LatLetter* const w = word_.room.data();
         const size_t n = word_.size;
-        const auto at = [this](size_t m) { return At(m); };
         for (size_t k = 0; k < n;) {
             const LatLetter& l = w[k];
             if (l.plain != 0) {
@@ -1816,11 +1933,9 @@ private:
             }
             const char16_t prev = k > 0 ? w[k - 1].low : char16_t{0};
             const char16_t next = At(k + 1);
-            const bool softened = !classical_ && IsAcute(l.low) &&
-                                  (BeforeSofteningConsonant(l.low, at, k + 1) ||
-                                   (k + 1 == n && SoftenedPreposition(begin, end)));
+            const bool softened = !classical_ && IsAcute(l.low) && OfficialSoftened(begin, end, begin + k);
             const CyrillicOut o = LatLetterOut(l, prev, next, k + 1 < n && w[k + 1].upper, classical_, softened);
-            *out++ = o.first;
+            if (o.first != 0) *out++ = o.first;
             if (o.second != 0) {
                 *out++ = o.capitalsMatter && SoftSignCapital(k, begin, end) ? CyrUpper(o.second) : o.second;
             }

@@ -117,8 +117,8 @@ TEST(StandardLat2Cyr, Official) {
             {u"ź vieraju, biaź Janki, ź juškaj, biaź śloz", u"з вераю, бяз Янкі, з юшкай, бяз слёз", "a softened preposition"},
             {u"ź inšaha, praź les, cieraź", u"з іншага, праз лес, церазь", "softened only before a word"},
             {u"biaź. Biaź hrošaj", u"бязь. Бязь грошай", "no softening word after it"},
-            {u"źjaŭlacca Afanaśjeŭ kańjak Iljič", u"з'яўляцца Афанас'еў каньяк Ільіч",
-             "after з and с the [j] takes an apostrophe, after н and л a soft sign"},
+            {u"źjaŭlacca Afanaśjeŭ kańjak Iljič", u"з'яўляцца Афанасьеў каньяк Ільіч",
+             "after з the [j] takes an apostrophe, after с н л a soft sign"},
             {u"jeździać raśćvitaje žyćcio kamieńnie", u"ездзяць расцвітае жыццё каменне", "chains"},
             {u"apovieść chruść Biełaruś", u"аповесць хрусць Беларусь", "at the end of a word the sign stays"},
             {u"Natalla vulli pustazielle", u"Наталля вуллі пустазелле", "ll before a soft vowel"},
@@ -185,7 +185,6 @@ const Miss kRoundTripMisses[] = {
     {u"сям’і", u"сям'і", u"сям'і", "lacinka drops the apostrophe; it comes back as U+0027"},
     {u"Першы I нумар", u"Першы І нумар", u"Першы І нумар", "a Latin capital I reads as the conjunction і"},
     {u"Alliance", u"Аллянцэ", u"Аллянцэ", "a foreign word of lacinka letters reads as lacinka"},
-    {u"пісьменнік", u"пісменнік", u"пісменнік", "ś before a soft consonant reads as transit softness"},
     {u"Анан'еў", u"Анан'еў", u"Ананьеў", "ńj reads as нь, as in каньяк"},
     {u"Йод", u"Ёд", u"Ёд", "jo is ё"},
     {u"піяніна піанер", u"піяніна пянер", u"піяніна пянер", "і before a vowel is i, which reads as softness"},
@@ -195,7 +194,7 @@ const Miss kRoundTripMisses[] = {
 
 const std::u16string_view kRoundTripExtra[] = {
     u"Беларусь, сям'я, снег", u"з'ява раз'езд", u"Я люблю сваю краіну", u"з вераю бяз Янкі праз лес",
-    u"Шчасце ШЧАСЦЕ", u"Гомель Магілёў Віцебск", u"дзень ДЗЕНЬ Цьма ЦЬМА", u"Наталля вуллі",
+    u"Шчасце ШЧАСЦЕ", u"Гомель Магілёў Віцебск", u"дзень ДЗЕНЬ Цьма ЦЬМА", u"Наталля вуллі", u"пісьменнік",
 };
 
 TEST(StandardRoundTrip, OfficialCyrillicComesBack) {
