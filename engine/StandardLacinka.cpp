@@ -50,9 +50,11 @@ constexpr bool IsLineBreak(char16_t c) {
 }
 
 // Units that belong to the letter before them: combining marks (the Cyrillic
-// ones too), variation selectors and the zero-width (non-)joiners.
+// ones too), variation selectors, the zero-width (non-)joiners and the soft
+// hyphen, which only says where a word may break.
+constexpr char16_t kSoftHyphen = 0x00AD;
 constexpr bool IsMark(char16_t c) {
-    if (c < 0x0300) return false;  // most text: one test
+    if (c < 0x0300) return c == kSoftHyphen;  // most text: one test
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x1AB0 && c <= 0x1AFF) ||
            (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) ||
            (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200C || c == 0x200D;
@@ -106,6 +108,7 @@ constexpr char16_t LatUpper(char16_t c) {
     case u'ŭ': return u'Ŭ';
     case u'ź': return u'Ź';
     case u'ž': return u'Ž';
+    case u'ĺ': return u'Ĺ';
     default: return c;
     }
 }
@@ -144,7 +147,8 @@ constexpr char16_t LatLowerOf(char16_t c) {
     default: break;
     }
     if (c >= u'a' && c <= u'z') return c;
-    return std::u16string_view(u"ćčłńśšŭźž").find(c) != std::u16string_view::npos ? c : 0;
+    if (c == u'Ĺ') return u'ĺ';
+    return std::u16string_view(u"ćčłńśšŭźžĺ").find(c) != std::u16string_view::npos ? c : 0;
 }
 
 // Letters that are one Latin letter wherever they stand.
@@ -238,7 +242,7 @@ constexpr UnitTable MakeUnitTable() {
         Letter& u = t.at[c];
         u.low = LatLowerOf(static_cast<char16_t>(c));
         u.upper = u.low != 0 && u.low != c;
-        if (u.low == u'c' || u.low == u'j' || u.low == u'i') continue;
+        if (u.low == u'c' || u.low == u'j' || u.low == u'i' || u.low == u'g') continue;
         u.plain = LatOneForOne(u.low);
         if (u.upper) u.plain = CyrUpper(u.plain);
     }
@@ -433,8 +437,16 @@ bool NeighbourInCapitals(std::u16string_view in, size_t begin, size_t end) {
 constexpr bool IsSeparator(char16_t c) { return c == u'\'' || c == u'ъ'; }
 
 struct CyrLetter : Letter {
-    size_t begin;  // the letter; the marks after it run up to the next letter
+    size_t begin;           // the letter; the marks after it run up to the next letter
+    bool composed = false;  // the mark right after it is part of it
 };
+
+// The letter that a small letter and a combining mark after it make: й ў ё.
+constexpr char16_t CyrComposed(char16_t low, char16_t mark) {
+    if (mark == 0x0306) return low == u'и' ? u'й' : low == u'у' ? u'ў' : char16_t{0};
+    if (mark == 0x0308) return low == u'е' ? u'ё' : char16_t{0};
+    return 0;
+}
 
 using CyrWord = Word<CyrLetter>;
 
@@ -506,6 +518,14 @@ size_t ReadCyrWord(std::u16string_view in, size_t begin, CyrWord& word, bool tra
             l.acute = false;
         } else if (IsMark(c)) {
             marks = true;  // rides with the letter before it
+            // A letter typed as two units (и and the breve for й) is the one letter.
+            const char16_t composed = count > 0 && w[count - 1].begin + 1 == j ? CyrComposed(w[count - 1].low, c) : 0;
+            if (composed != 0) {
+                CyrLetter& last = w[count - 1];
+                const bool upper = last.upper;
+                static_cast<Letter&>(last) = kUnits.at[kLatinUnits + ((upper ? CyrUpper(composed) : composed) - kCyrFirst)];
+                last.composed = true;
+            }
             continue;
         } else if (IsApostrophe(c) && j + 1 < n && Cyrillic::IsLetter(in[j + 1])) {
             // The unit before it is the word's: a letter or a mark.
@@ -514,6 +534,7 @@ size_t ReadCyrWord(std::u16string_view in, size_t begin, CyrWord& word, bool tra
             break;
         }
         l.begin = j;
+        l.composed = false;
         if (l.classes & kCyrAcutable) acutables = count + 1;
         ++count;
     }
@@ -578,8 +599,9 @@ constexpr LatinOut CyrLetterOut(char16_t unit, const Letter& l, char16_t prev, c
     switch (l.low) {
     case u'\'':
     case u'ъ':
-        // A separating sign before е ё ю я і is the j that follows it.
-        if (!(nextClasses & kCyrIotated) && next != u'і') return {unit};
+        // A separating sign before е ё ю я і is the j that follows it;
+        // elsewhere ъ is written as an apostrophe is.
+        if (!(nextClasses & kCyrIotated) && next != u'і') return {l.low == u'ъ' ? u'\'' : unit};
         return {};
     case u'ь': return {};  // absorbed by з с ц н л, silent elsewhere
     case u'з': first = soft || next == u'ь' ? u'ź' : u'z'; break;
@@ -904,7 +926,7 @@ static_assert(CyrTablesAgree());
 // Whether the unit at j goes on with a Cyrillic word: as ReadCyrWord reads one.
 bool ContinuesCyrWord(std::u16string_view in, size_t j) {
     const char16_t c = in[j];
-    if (c < 0x02BC && c != u'\'') return false;  // where most words end: one test
+    if (c < 0x02BC && c != u'\'' && c != kSoftHyphen) return false;  // where most words end: one test
     return Cyrillic::IsLetter(c) || IsMark(c) ||
            (IsApostrophe(c) && j + 1 < in.size() && Cyrillic::IsLetter(in[j + 1]));
 }
@@ -1096,7 +1118,7 @@ private:
             }
             if (marks) {
                 const size_t marksEnd = last ? end : w[k + 1].begin;
-                for (size_t j = l.begin + 1; j < marksEnd; ++j) *out++ = s[j];
+                for (size_t j = l.begin + 1 + (l.composed ? 1 : 0); j < marksEnd; ++j) *out++ = s[j];
             }
         }
         return out;
@@ -1139,8 +1161,30 @@ constexpr char16_t AcuteConsonant(char16_t c) {
     }
 }
 
-using LatLetter = Letter;
+struct LatLetter : Letter {
+    size_t begin;           // the letter; what the word keeps after it runs up to the next letter
+    bool composed = false;  // the mark right after it is part of it
+};
 using LatWord = Word<LatLetter>;
+
+// The lacinka letter that a letter and a combining mark after it make
+// (s and the acute for ś), in the letter's case; 0 for none.
+constexpr char16_t LatComposed(char16_t c, char16_t mark) {
+    const bool upper = c >= u'A' && c <= u'Z';
+    const char16_t low = upper ? static_cast<char16_t>(c + 0x20) : c;
+    char16_t composed = 0;
+    if (mark == 0x0301) {
+        composed = low == u'c' ? u'ć' : low == u'n' ? u'ń' : low == u's' ? u'ś' : low == u'z' ? u'ź' : low == u'l' ? u'ĺ' : char16_t{0};
+    } else if (mark == 0x030C) {
+        composed = low == u'c' ? u'č' : low == u's' ? u'š' : low == u'z' ? u'ž' : char16_t{0};
+    } else if (mark == 0x0306) {
+        composed = low == u'u' ? u'ŭ' : char16_t{0};
+    }
+    return upper && composed != 0 ? LatUpper(composed) : composed;
+}
+
+// A stress mark, which a vowel keeps whatever it becomes.
+constexpr bool IsStressMark(char16_t c) { return c == 0x0301 || c == 0x0300; }
 
 // A soft consonant at m: a letter with the acute, l (ł is the hard one), or a
 // consonant before i. `at(m)` is the small letter at m, 0 past the word.
@@ -1278,6 +1322,8 @@ constexpr CyrillicOut LatLetterOut(const Letter& l, char16_t prev, char16_t next
     if (l.plain != 0) return {l.plain};
     const auto put = [](char16_t c, bool upper) { return upper ? CyrUpper(c) : c; };
     switch (l.low) {
+    case u'g': return {put(classical ? u'ґ' : u'г', l.upper)};  // official orthography has no ґ
+    case u'ĺ': return {put(u'л', l.upper), u'ь', false, l.upper};  // the modern style's ль (Homieĺ)
     case u'c':
         if (next == u'h') return {put(u'х', l.upper), 0, true};
         return {put(u'ц', l.upper)};
@@ -1332,6 +1378,7 @@ enum LatKind : uint8_t {
     kLatJKind,
     kLatIKind,
     kLatLKind,
+    kLatGKind,       // г in official Cyrillic, ґ in classical
     kLatZAcuteKind,  // the acute letters, each with the consonants that soften it
     kLatSAcuteKind,
     kLatCAcuteKind,
@@ -1382,6 +1429,7 @@ constexpr LatKind LatKindOf(char16_t low) {
     case u'j': return kLatJKind;
     case u'i': return kLatIKind;
     case u'l': return kLatLKind;
+    case u'g': return kLatGKind;
     case u'ź': return kLatZAcuteKind;
     case u'ś': return kLatSAcuteKind;
     case u'ć': return kLatCAcuteKind;
@@ -1444,6 +1492,7 @@ constexpr uint8_t kMaySoften = 0x80;
 constexpr uint8_t LatVariants(LatKind kind) {
     switch (kind) {
     case kLatPlainKind: return kKindVariants + 1;
+    case kLatGKind: return kKindVariants + 2;
     case kLatCKind: return kKindVariants + 2;
     case kLatJKind: return kKindVariants + 11;
     case kLatIKind: return kKindVariants + 5;
@@ -1462,6 +1511,7 @@ constexpr uint8_t LatVariant(uint8_t kind, bool upper, size_t ctx, bool classica
     size_t v = 0;
     switch (kind) {
     case kLatPlainKind: break;
+    case kLatGKind: v = classical; break;
     case kLatCKind: v = next == kNextH; break;
     case kLatJKind:
         // і е ё ю я, then the same after an apostrophe
@@ -1493,6 +1543,7 @@ struct LatContext {
     char16_t next = 0;
     bool nextUpper = false;
     bool softened = false;
+    bool classical = false;
 };
 
 constexpr LatContext LatContextOf(uint8_t kind, uint8_t v) {
@@ -1500,6 +1551,7 @@ constexpr LatContext LatContextOf(uint8_t kind, uint8_t v) {
     LatContext c;
     switch (kind) {
     case kLatPlainKind: break;
+    case kLatGKind: c.classical = v == 1; break;
     case kLatCKind: c.next = v == 1 ? u'h' : char16_t{0}; break;
     case kLatJKind:
         if (v == 0) break;
@@ -1579,11 +1631,17 @@ constexpr LatTables MakeLatTables() {
             f.after = kAfterHard;
         }
         t.out[out + 2 * kNotLacinkaVariant] = {{0, 0}, 0, 0, kNotLacinka};
+
         for (uint8_t v = kKindVariants; v < LatVariants(kind); ++v) {
+            if (l.low == u'ĺ') {
+                // A word with ĺ is read whole by the general rules: its l is hard.
+                t.out[out + 2 * v] = t.out[out + 2 * kNotLacinkaVariant];
+                continue;
+            }
             // The contexts name no orthography: where it matters (l before l,
             // the acute letters) it picks the variant instead.
             const LatContext x = LatContextOf(kind, v - kKindVariants);
-            const CyrillicOut o = LatLetterOut(l, x.prev, x.next, x.nextUpper, false, x.softened);
+            const CyrillicOut o = LatLetterOut(l, x.prev, x.next, x.nextUpper, x.classical, x.softened);
             const uint8_t count = static_cast<uint8_t>((o.first != 0) + (o.second != 0));
             const uint8_t takes = o.takesNext ? 1 : 0;
             const uint8_t rare = o.capitalsMatter ? kCapitalsMatter : 0;
@@ -1651,7 +1709,7 @@ constexpr bool LatTablesAgree() {
     constexpr int kSoftened = 4;
     for (size_t c = 0; c < kLatinUnits; ++c) {
         const char16_t low = kUnits.at[c].low;
-        if (low == 0) continue;
+        if (low == 0 || low == u'ĺ') continue;  // ĺ: always the general rules
         if (LatKindOf(low) == kLatPlainKind) {
             // No context: the same before each class, but not lacinka before a capital.
             for (size_t r = 0; r <= kClasses.size(); ++r) {
@@ -1804,7 +1862,8 @@ private:
     // Reads the word that starts with the letter at `begin` into word_ and
     // returns its end. `lacinka` is false for what cannot be lacinka: a letter
     // lacinka does not use (q w x, á, ...), a mark, a capital after a small
-    // letter (iPhone), or a Roman numeral of two or more letters (II, VI).
+    // letter (iPhone) in a word without a letter only lacinka has (BiełTA is
+    // lacinka), or a Roman numeral of two or more letters (II, VI).
     size_t ReadWord(size_t begin, bool& lacinka) {
         const char16_t* const s = in_.data();
         const size_t n = in_.size();
@@ -1812,28 +1871,63 @@ private:
         size_t room = word_.room.size();
         size_t count = 0;
         bool upperBefore = true;
+        bool mixed = false;
+        bool own = false;
+        bool modern = false;  // ĺ: the modern style, whose l is the hard л
+        bool marks = false;
         size_t j = begin;
         for (; j < n; ++j) {
             const char16_t c = s[j];
+            if (count > 0 && IsMark(c)) {
+                // A letter typed as two units is the one letter; a soft hyphen
+                // and a vowel's stress mark stay where they are.
+                LatLetter& last = w[count - 1];
+                const char16_t composed = last.begin + 1 == j ? LatComposed(s[last.begin], c) : 0;
+                if (composed != 0) {
+                    const size_t at = last.begin;
+                    static_cast<Letter&>(last) = kUnits.at[composed];
+                    last.begin = at;
+                    last.composed = true;
+                    own = true;
+                    modern = modern || last.low == u'ĺ';
+                } else if (c != kSoftHyphen && !(IsStressMark(c) && IsLatVowel(last.low))) {
+                    break;
+                }
+                marks = true;
+                continue;
+            }
             if (!IsLatinSmall(c)) break;
             const Letter& l = kUnits.at[c];
             if (l.low == 0) break;
-            if (l.upper > upperBefore) break;  // a capital after a small letter
+            mixed = mixed || l.upper > upperBefore;
+            own = own || l.low >= 0x0080;
+            modern = modern || l.low == u'ĺ';
             if (count == room) {
                 word_.size = count;
                 word_.Grow();
                 w = word_.room.data();
                 room = word_.room.size();
             }
-            w[count++] = l;
+            static_cast<Letter&>(w[count]) = l;
+            w[count].begin = j;
+            w[count].composed = false;
+            ++count;
             upperBefore = l.upper;
         }
         word_.size = count;
+        word_.marks = marks;
+        if (modern) {
+            for (size_t k = 0; k < count; ++k) {
+                if (w[k].low == u'l') static_cast<Letter&>(w[k]) = kUnits.at[w[k].upper ? u'Ł' : u'ł'];
+            }
+        }
+        lows_.clear();
+        for (size_t k = 0; k < count; ++k) lows_ += w[k].low;
         if (j < n && InWord<Latin>(in_, j)) {  // stopped inside the word
             lacinka = false;
             return WordEnd<Latin>(in_, j);
         }
-        lacinka = !(count >= 2 && IsRoman(begin, j));
+        lacinka = !(mixed && !own) && !(count >= 2 && IsRoman(begin, j));
         return j;
     }
 
@@ -1871,7 +1965,7 @@ private:
         // The word's end, or a unit past the few letters the rules read.
         size_t end = i + 1;
         while (end < in_.size() && end <= i + kSignReach && LatLower(in_[end]) != 0) ++end;
-        if (!OfficialSoftened(begin, end, i)) return v;
+        if (!OfficialSoftened(in_.substr(begin, end - begin), i - begin, end)) return v;
         return LatLower(in_[i]) == u'ź' && i > begin && LatLower(in_[i - 1]) == u'd' && LatLower(in_[i + 1]) == u'd'
                    ? kDroppedVariant
                    : kSoftenedVariant;
@@ -1880,27 +1974,24 @@ private:
     // Whether the acute letter at i of the word [begin, end) is soft by what
     // follows it, which official Cyrillic does not write: transit softness or
     // a softened preposition, unless official spelling keeps the sign there.
-    bool OfficialSoftened(size_t begin, size_t end, size_t i) const {
-        const auto at = [this, end, i](size_t m) { return i + m < end ? LatLower(in_[i + m]) : char16_t{0}; };
-        const bool softened = BeforeSofteningConsonant(LatLower(in_[i]), at, 1) ||
-                              (i + 1 == end && SoftenedPreposition(begin, end));
-        return softened && !KeepsSoftSign(in_.substr(begin, end - begin), i - begin);
+    // `word`: the word's letters (small, or as typed), ending at `end` in the text.
+    bool OfficialSoftened(std::u16string_view word, size_t k, size_t end) const {
+        const auto at = [word, k](size_t m) { return k + m < word.size() ? LatLower(word[k + m]) : char16_t{0}; };
+        const bool softened = BeforeSofteningConsonant(LatLower(word[k]), at, 1) ||
+                              (k + 1 == word.size() && SoftenedPreposition(word, end));
+        return softened && !KeepsSoftSign(word, k);
     }
 
-    // Whether the lows of the word [begin, end) are `s`.
-    bool WordIs(size_t begin, size_t end, std::u16string_view s) const {
-        if (end - begin != s.size()) return false;
-        for (size_t k = 0; k < s.size(); ++k) {
-            if (LatLower(in_[begin + k]) != s[k]) return false;
-        }
-        return true;
+    // Whether the small letters of `word` are `s`.
+    static bool WordIs(std::u16string_view word, std::u16string_view s) {
+        return word.size() == s.size() && LowsAt(word, 0, s);
     }
 
     // The з of ź, biaź, bieź, praź, cieraź softened by the word after it:
     // official Cyrillic writes it plain (з вераю, бяз Янкі).
-    bool SoftenedPreposition(size_t begin, size_t end) const {
-        if (!(WordIs(begin, end, u"ź") || WordIs(begin, end, u"biaź") || WordIs(begin, end, u"bieź") ||
-              WordIs(begin, end, u"praź") || WordIs(begin, end, u"cieraź"))) {
+    bool SoftenedPreposition(std::u16string_view word, size_t end) const {
+        if (!(WordIs(word, u"ź") || WordIs(word, u"biaź") || WordIs(word, u"bieź") || WordIs(word, u"praź") ||
+              WordIs(word, u"cieraź"))) {
             return false;
         }
         if (end + 1 >= in_.size() || !IsGap(in_[end])) return false;
@@ -1924,22 +2015,37 @@ private:
     char16_t* WriteWord(size_t begin, size_t end, char16_t* out) const {
         const LatLetter* const w = word_.room.data();
         const size_t n = word_.size;
+        const bool marks = word_.marks;
         for (size_t k = 0; k < n;) {
             const LatLetter& l = w[k];
             if (l.plain != 0) {
                 *out++ = l.plain;
+                if (marks) out = Kept(k, 1, end, out);
                 ++k;
                 continue;
             }
             const char16_t prev = k > 0 ? w[k - 1].low : char16_t{0};
             const char16_t next = At(k + 1);
-            const bool softened = !classical_ && IsAcute(l.low) && OfficialSoftened(begin, end, begin + k);
+            const bool softened = !classical_ && IsAcute(l.low) && OfficialSoftened(lows_, k, end);
             const CyrillicOut o = LatLetterOut(l, prev, next, k + 1 < n && w[k + 1].upper, classical_, softened);
             if (o.first != 0) *out++ = o.first;
             if (o.second != 0) {
                 *out++ = o.capitalsMatter && SoftSignCapital(k, begin, end) ? CyrUpper(o.second) : o.second;
             }
-            k += o.takesNext ? 2 : 1;
+            const size_t letters = o.takesNext ? 2 : 1;
+            if (marks) out = Kept(k, letters, end, out);
+            k += letters;
+        }
+        return out;
+    }
+
+    // Writes what the word keeps after its letters k.. k + letters - 1 (soft
+    // hyphens, stress marks), the marks that made a letter left out.
+    char16_t* Kept(size_t k, size_t letters, size_t end, char16_t* out) const {
+        for (size_t m = k; m < k + letters && m < word_.size; ++m) {
+            const LatLetter& l = word_[m];
+            const size_t keptEnd = m + 1 < word_.size ? word_[m + 1].begin : end;
+            for (size_t j = l.begin + 1 + (l.composed ? 1 : 0); j < keptEnd; ++j) *out++ = in_[j];
         }
         return out;
     }
@@ -1948,6 +2054,7 @@ private:
     const bool classical_;
     const RunCopier copier_;
     LatWord word_;
+    std::u16string lows_;  // word_'s small letters
 };
 
 // Lets `write` fill room for `room` more units after the old content of

@@ -129,7 +129,7 @@ TEST(StandardLat2Cyr, Official) {
             {u"Ćma Ś Ś VIERAJU", u"Цьма Сь СЬ ВЕРАЮ", "a one-letter word's soft sign takes its neighbour's case"},
             {u"Chata CHATA schibić", u"Хата ХАТА схібіць", "ch is х"},
             {u"Liubań lieta", u"Любань лета", "l with i before a vowel reads like l alone"},
-            {u"Higs dž dz", u"Гіґс дж дз", "g is ґ; no digraphs but ch"},
+            {u"Higs dž dz", u"Гігс дж дз", "g is г, official Cyrillic has no ґ; no digraphs but ch"},
             {u"ab’java", u"аб’ява", "an apostrophe in lacinka stays"},
             {u"Iŭje", u"Іўе", "ŭ before je"},
             {u"Pieršy I numar", u"Першы І нумар", "a lone I is the conjunction і"},
@@ -155,7 +155,7 @@ TEST(StandardLat2Cyr, LeavesAloneWhatIsNotLacinka) {
     const std::u16string_view kAlone[] = {
         u"iPhone", u"WhatsApp", u"McDonald", u"www.example.com", u"WWW.Biełaruś.by", u"name@example.com",
         u"https://example.com/biełaruś?ja=1", u"mailto:ja@mova.by", u"quiz", u"wiatr", u"xata", u"Łódź",
-        u"café", u"Straße", u"s\u0301nieh", u"VIII", u"IV",
+        u"café", u"Straße", u"s\u0301\u0301nieh", u"VIII", u"IV",
     };
     for (const bool classical : {false, true}) {
         for (const std::u16string_view in : kAlone) {
@@ -171,6 +171,91 @@ TEST(StandardLat2Cyr, LeavesAloneWhatIsNotLacinka) {
             {u"Ja-iPhone", u"Я-iPhone", "a hyphen separates words"},
         },
         ToCyrillic, false);
+}
+
+// Real text: long дз, ґ, the soft sign official spelling keeps, ĺ and
+// mixed case, letters typed as two units, soft hyphens, a lone ъ.
+TEST(StandardRealText, LongDz) {
+    ExpectAll(
+        {
+            {u"стагоддзе суддзя асяроддзе", u"stahodździe sudździa asiarodździe", "the first д takes the softness"},
+            {u"СУДДЗЯ Суддзя", u"SUDŹDZIA Sudździa", "its acute letter in the word's case"},
+            {u"стагодзьдзе", u"stahodździe", "classical spelling gives the same lacinka"},
+            {u"аддаць", u"addać", "дд before a vowel stays"},
+            {u"паддзёўбваць", u"padździoŭbvać", "a prefix before дз too: no word list tells them apart"},
+        },
+        ToLatin, true);
+    ExpectAll({{u"стагоддзе СУДДЗЯ", u"stahoddzie SUDDZIA", "no softness: ddz"}}, ToLatin, false);
+    ExpectAll(
+        {
+            {u"stahodździe asiarodździa SUDŹDZIA", u"стагоддзе асяроддзя СУДДЗЯ", "official Cyrillic writes ддз"},
+            {u"stahoddzie jeździać", u"стагоддзе ездзяць", "plain ddz, and ź before dź"},
+        },
+        ToCyrillic, false);
+    ExpectAll({{u"stahodździe SUDŹDZIA", u"стагодзьдзе СУДЗЬДЗЯ", "classical Cyrillic writes дзьдз"}}, ToCyrillic,
+              true);
+}
+
+TEST(StandardRealText, NoGheInOfficialCyrillic) {
+    ExpectAll({{u"ganak Higs GANAK", u"ганак Гігс ГАНАК", "g is г"}}, ToCyrillic, false);
+    ExpectAll({{u"ganak Higs GANAK", u"ґанак Гіґс ҐАНАК", "classical Cyrillic keeps ґ"}}, ToCyrillic, true);
+    // Lacinka to the transliteration reads official Cyrillic: ASCII out.
+    std::u16string text = u"ganak Higs";
+    text.resize(4 * text.size() + 1);
+    TextConverter tc;
+    const size_t n = Convert(tc, Conversion::Lat2Tra, text.data(), static_cast<uint32_t>(text.size()), RuleSet{true});
+    EXPECT_EQ(text.substr(0, n), u"hanak Hihs");
+}
+
+TEST(StandardRealText, SoftSignOfficialSpellingKeeps) {
+    ExpectAll(
+        {
+            {u"siadźcie budźcie abvoźcie", u"сядзьце будзьце абвозьце", "imperatives before -це"},
+            {u"abvoźciesia abvinavaćciesia", u"абвозьцеся абвінавацьцеся", "and before -цеся"},
+            {u"zaniaćcie mieście", u"заняцце месце", "nouns in -цце, -сце keep none"},
+            {u"kaliści štości Chtości čamuści", u"калісьці штосьці Хтосьці чамусьці", "the particle -сьці"},
+            {u"radaści maładości", u"радасці маладосці", "-сці of a noun"},
+            {u"vaśmi piśmo piśmiennik Kuźmie", u"васьмі пісьмо пісьменнік Кузьме", "stems the rules name"},
+            {u"dźmie abadźmuć ćmiany zaćmiennie", u"дзьме абадзьмуць цьмяны зацьменне", "дзьм, цьм"},
+            {u"Dźmitry naćmienšaść biaśpiśmienny", u"Дзмітры нацменшасць бяспісменны", "and where they do not"},
+            {u"Ambrośjevič źjava", u"Амбросьевіч з'ява", "сь before je, з' before ja"},
+            {u"śnieh jeździć", u"снег ездзіць", "transit softness is still not written"},
+        },
+        ToCyrillic, false);
+    ExpectAll({{u"kaliści vaśmi siadźcie", u"калісьці васьмі сядзьце", "classical writes every sign"}}, ToCyrillic,
+              true);
+}
+
+TEST(StandardRealText, ModernLAndMixedCase) {
+    for (const bool classical : {false, true}) {
+        ExpectAll(
+            {
+                {u"Homieĺ lakaĺny HOMIEĹ", u"Гомель лакальны ГОМЕЛЬ", "ĺ is ль; a word with it has a hard l"},
+                {u"BiełTA VkŁ", u"БелТА ВкЛ", "a letter only lacinka has: lacinka, each letter's case"},
+                {u"iPhone kB LiM", u"iPhone kB LiM", "mixed case without one stays"},
+            },
+            ToCyrillic, classical);
+    }
+}
+
+TEST(StandardRealText, LettersTypedAsTwoUnitsAndSoftHyphens) {
+    ExpectAll(
+        {
+            {u"у\u0306сё ўсе\u0308 И\u0306 мо\u0301й", u"ŭsio ŭsio J mo\u0301j", "й ў ё typed with a mark"},
+            {u"пес\u00ADня Пес\u00ADНЯ", u"pieś\u00ADnia Pieś\u00ADNIA", "a soft hyphen is transparent, and stays"},
+            {u"адъ ОБЪ", u"ad' OB'", "a lone ъ is written as an apostrophe"},
+        },
+        ToLatin, true);
+    ExpectAll({{u"пес\u00ADня", u"pies\u00ADnia", "no softness"}}, ToLatin, false);
+    ExpectAll(
+        {
+            {u"s\u0301nieh z\u030Cyc\u0301cio u\u0306sio S\u0301", u"снег жыццё ўсё Сь", "ś ž ć ŭ typed with a mark"},
+            {u"pieś\u00ADnia ma\u0301je", u"пес\u00ADня ма\u0301е", "a soft hyphen, a vowel's stress mark stay"},
+            {u"Homiel\u0301", u"Гомель", "l and the acute is ĺ"},
+        },
+        ToCyrillic, false);
+    ExpectAll({{u"pieś\u00ADnia s\u0301nieh ŠčAŚCIE", u"песь\u00ADня сьнег ШчАСЬЦЕ", "classical"}}, ToCyrillic, true);
+    ExpectAll({{u"ŠčAŚCIE", u"ШчАСЦЕ", "mixed case, transit softness"}}, ToCyrillic, false);
 }
 
 // What Cyrillic through lacinka and back in official orthography does not
@@ -190,6 +275,7 @@ const Miss kRoundTripMisses[] = {
     {u"піяніна піанер", u"піяніна пянер", u"піяніна пянер", "і before a vowel is i, which reads as softness"},
     {u"щука", u"шчука", u"шчука", "щ is šč"},
     {u"тьма", u"тма", u"тма", "a soft sign with no soft form is not written"},
+    {u"Бізон Гіґс", u"Бізон Гігс", u"Бізон Гігс", "official Cyrillic has no ґ: g reads as г"},
 };
 
 const std::u16string_view kRoundTripExtra[] = {
@@ -397,9 +483,22 @@ std::u16string LettersAmongOthers(std::mt19937& rng, std::u16string_view letters
     return s;
 }
 
-std::u16string WithoutLetters(std::u16string_view s) {
+// A mark that makes one letter with the letter before it (и and the breve,
+// s and the acute) belongs to the letter in what is read.
+bool Composes(char16_t letter, char16_t mark) {
+    const std::u16string_view with = mark == 0x0301   ? u"cnszlCNSZL"
+                                     : mark == 0x030C ? u"cszCSZ"
+                                     : mark == 0x0306 ? u"uUиуИУ"
+                                     : mark == 0x0308 ? u"еЕ"
+                                                      : u"";
+    return with.find(letter) != std::u16string_view::npos;
+}
+
+std::u16string WithoutLetters(std::u16string_view s, bool read = false) {
     std::u16string kept;
-    for (const char16_t c : s) {
+    for (size_t k = 0; k < s.size(); ++k) {
+        const char16_t c = s[k];
+        if (read && k > 0 && Composes(s[k - 1], c)) continue;
         if (!IsCyrillicLetter(c) && !IsLatinLetter(c) && c != u'\'') kept += c;
     }
     return kept;
@@ -414,10 +513,15 @@ TEST(StandardProperties, OnlyLettersChange) {
     for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
         std::mt19937 rng(seed);
         const std::u16string cyr = LettersAmongOthers(rng, kBelarusian);
-        const std::u16string lat = LettersAmongOthers(rng, kLacinka);
+        // No letter typed as two units: whether one is read as a letter
+        // depends on the rest of its word (the tables cover them).
+        std::u16string lat = LettersAmongOthers(rng, kLacinka);
+        for (size_t k = 1; k < lat.size(); ++k) {
+            if (Composes(lat[k - 1], lat[k])) lat.erase(k, 1);
+        }
         for (const bool flag : {false, true}) {
             const std::u16string toLat = ToLatin(cyr, flag);
-            ASSERT_EQ(WithoutLetters(toLat), WithoutLetters(cyr)) << "seed " << seed << " " << Describe(cyr);
+            ASSERT_EQ(WithoutLetters(toLat), WithoutLetters(cyr, true)) << "seed " << seed << " " << Describe(cyr);
             ASSERT_EQ(toLat.find_first_of(kBelarusian.data(), 0, kBelarusian.size()), std::u16string::npos)
                 << "seed " << seed << " " << Describe(cyr) << " gave " << Describe(toLat);
             const std::u16string toCyr = ToCyrillic(lat, flag);
