@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -432,6 +433,8 @@ bool NeighbourInCapitals(std::u16string_view in, size_t begin, size_t end) {
 
 // ---------------------------------------------------------------------------
 // Cyrillic to lacinka
+
+bool LooksLikeAddress(std::u16string_view run);
 
 // An apostrophe inside the word (kept as u'\'') or the Russian hard sign.
 constexpr bool IsSeparator(char16_t c) { return c == u'\'' || c == u'ъ'; }
@@ -960,9 +963,11 @@ public:
         while (p < end) {
             if (!InCyrBlock(*p)) {
                 if (LUNORA_RARELY(Cyrillic::IsLetter(*p))) {
-                    const Written w = GeneralWord(static_cast<size_t>(p - s), o);
+                    const size_t begin = static_cast<size_t>(p - s);
+                    const Written w = GeneralWord(begin, o);
                     p = s + w.end;
                     o = w.out;
+                    if (LUNORA_RARELY(NearAddressMark(begin, w.end))) p = s + InAddress(begin, w.end, out, from, o);
                 } else {
                     *o++ = *p++;
                     CopyRun(p, end, o, kAsciiMask, kAscii, copier_);  // no rule here changes ASCII
@@ -970,6 +975,13 @@ public:
                 continue;
             }
             const size_t begin = static_cast<size_t>(p - s);
+            if (LUNORA_RARELY(*p == u'Х' || *p == u'І')) {
+                const size_t numeralEnd = RomanEnd(begin);
+                if (numeralEnd != 0) {
+                    for (; p < s + numeralEnd; ++p) *o++ = *p == u'Х' ? u'X' : u'I';
+                    continue;
+                }
+            }
             char16_t* const wordOut = o;
             // Pointers into the tables: copying the entries costs a load per field.
             const CyrFast* cur = &t.letter[*p - kCyrFirst];
@@ -1005,6 +1017,9 @@ public:
                     write(&t.end);
                     p = q;
                 }
+                if (LUNORA_RARELY(NearAddressMark(begin, static_cast<size_t>(p - s)))) {
+                    p = s + InAddress(begin, static_cast<size_t>(p - s), out, from, o);
+                }
                 break;
             }
         }
@@ -1027,6 +1042,47 @@ private:
             if (SoftensPreposition(next_)) word_.back().acute = true;
         }
         return {end, WriteWord(i, end, out)};
+    }
+
+    // Whether the word [begin, end) has beside it what a URL or an e-mail
+    // address has between its parts (/ @ . : = ? # & _ ~ %).
+    bool NearAddressMark(size_t begin, size_t end) const {
+        const auto mark = [](char16_t c) {
+            return c < 0x80 && std::u16string_view(u"/@.:=?#&_~%").find(c) != std::u16string_view::npos;
+        };
+        if (begin > 0 && mark(in_[begin - 1])) return true;
+        if (end >= in_.size() || !mark(in_[end])) return false;
+        return in_[end] != u'.' || (end + 1 < in_.size() && !IsSpace(in_[end + 1]));
+    }
+
+    // A word [begin, end), written up to `o`, inside a URL or an e-mail
+    // address: the address (the run of units up to the spaces around it) is
+    // written again as it was and its end returned. Otherwise `end`. The
+    // output from `out` holds the input from `from`, each space as itself.
+    LUNORA_NOINLINE size_t InAddress(size_t begin, size_t end, char16_t* out, size_t from, char16_t*& o) const {
+        size_t runBegin = begin;
+        while (runBegin > from && !IsSpace(in_[runBegin - 1])) --runBegin;
+        size_t runEnd = end;
+        while (runEnd < in_.size() && !IsSpace(in_[runEnd])) ++runEnd;
+        if (!LooksLikeAddress(in_.substr(runBegin, runEnd - runBegin))) return end;
+        char16_t* runOut = o;
+        while (runOut > out && !IsSpace(runOut[-1])) --runOut;
+        o = std::copy(in_.data() + runBegin, in_.data() + runEnd, runOut);
+        return runEnd;
+    }
+
+    // The end of the Roman numeral typed in Cyrillic capitals that starts at
+    // `begin` (ХІХ, ХХІ), or 0: a word of Х and І alone, of two or more
+    // letters or beside a Latin one of I V X L C D M (XIХ); a lone І is the
+    // conjunction, a lone Х a letter.
+    size_t RomanEnd(size_t begin) const {
+        const auto roman = [](char16_t c) { return std::u16string_view(u"IVXLCDM").find(c) != std::u16string_view::npos; };
+        size_t end = begin;
+        while (end < in_.size() && (in_[end] == u'Х' || in_[end] == u'І')) ++end;
+        if (end < in_.size() && (ContinuesCyrWord(in_, end) || InCyrBlock(in_[end]))) return 0;
+        if (begin > 0 && (Cyrillic::IsLetter(in_[begin - 1]) || IsMark(in_[begin - 1]))) return 0;
+        const bool latinBeside = (begin > 0 && roman(in_[begin - 1])) || (end < in_.size() && roman(in_[end]));
+        return end - begin >= 2 || latinBeside ? end : 0;
     }
 
     // InCapitals for the fast path's letter before `after`, in the word from `begin`.
@@ -1300,6 +1356,38 @@ bool LooksLikeAddress(std::u16string_view run) {
         }
     }
     return false;
+}
+
+// A bare domain (nn.by, be.wikipedia.org): small ASCII labels between dots,
+// the first of two or more units, the last of two to six letters; brackets,
+// quotes and punctuation around it do not count.
+bool LooksLikeDomain(std::u16string_view run) {
+    const auto around = [](char16_t c) {
+        return std::u16string_view(u"([{\"'«»)]}.,;:!?").find(c) != std::u16string_view::npos;
+    };
+    while (!run.empty() && around(run.front())) run.remove_prefix(1);
+    while (!run.empty() && around(run.back())) run.remove_suffix(1);
+    size_t labels = 0;
+    size_t first = 0;
+    size_t last = 0;
+    bool lastLetters = true;
+    for (size_t k = 0; k <= run.size(); ++k) {
+        if (k == run.size() || run[k] == u'.') {
+            if (last == 0) return false;
+            if (labels++ == 0) first = last;
+            if (k < run.size()) {
+                last = 0;
+                lastLetters = true;
+            }
+            continue;
+        }
+        const char16_t c = run[k];
+        const bool small = c >= u'a' && c <= u'z';
+        if (!small && !(c >= u'0' && c <= u'9') && c != u'-') return false;
+        lastLetters = lastLetters && small;
+        ++last;
+    }
+    return labels >= 2 && first >= 2 && lastLetters && last >= 2 && last <= 6;
 }
 
 // What one lacinka letter is in Cyrillic: up to two units, the first in the
@@ -1769,6 +1857,7 @@ public:
             const char16_t* const run = p;
             char16_t* const runOut = o;
             bool maybeAddress = false;
+            bool maybeCode = false;  // an identifier or a domain
             do {
                 const char16_t c = *p;
                 if (!(c < kLatinUnits && (t.at[c].tells & kNextClass) != kNextNone)) {
@@ -1777,8 +1866,15 @@ public:
                         maybeAddress = maybeAddress || !w.lacinka;
                         p = s + w.end;
                         o = w.out;
+                    } else if (LUNORA_RARELY(c == u'%' || c == u'<' || c == u'&') &&
+                               TokenLength(static_cast<size_t>(p - s)) != 0) {
+                        // A printf specifier, a markup tag or an entity stays.
+                        const size_t n = TokenLength(static_cast<size_t>(p - s));
+                        o = std::copy(p, p + n, o);
+                        p += n;
                     } else {
                         maybeAddress = maybeAddress || c == u'@' || c == u':';
+                        maybeCode = maybeCode || c == u'_' || c == u'(' || c == u'.';
                         *o++ = c;
                         ++p;
                         // No rule here changes Cyrillic, and it ends no run.
@@ -1833,10 +1929,12 @@ public:
                     o = w.out;
                 }
             } while (p < end && !IsSpace(*p));
-            if (LUNORA_RARELY(maybeAddress) &&
-                LooksLikeAddress(in_.substr(static_cast<size_t>(run - s), static_cast<size_t>(p - run)))) {
-                o = runOut;
-                for (const char16_t* r = run; r < p; ++r) *o++ = *r;
+            const std::u16string_view runText = in_.substr(static_cast<size_t>(run - s), static_cast<size_t>(p - run));
+            if ((LUNORA_RARELY(maybeAddress) && LooksLikeAddress(runText)) ||
+                (LUNORA_RARELY(maybeCode) && LooksLikeDomain(runText))) {
+                o = std::copy(run, p, runOut);
+            } else if (LUNORA_RARELY(maybeCode)) {
+                o = CodeRun(static_cast<size_t>(run - s), static_cast<size_t>(p - s), runOut);
             }
             if (p < end) *o++ = *p++;  // the space that ended the run
         }
@@ -1849,6 +1947,87 @@ private:
         char16_t* out;  // of what it became
         bool lacinka;   // or copied as it was
     };
+
+    // The length of the printf specifier (%s, %ld, %.1f, %1$s), markup tag
+    // (<b>, </a>, <a href="...">) or entity (&amp;, &#160;) at j, on its
+    // line; 0 for none.
+    size_t TokenLength(size_t j) const {
+        const size_t n = in_.size();
+        const auto ascii = [](char16_t c, std::u16string_view set) {
+            return c < 0x80 && set.find(c) != std::u16string_view::npos;
+        };
+        const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+        const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+        size_t k = j + 1;
+        switch (in_[j]) {
+        case u'%': {
+            if (k < n && in_[k] == u'%') return 2;
+            size_t d = k;
+            while (d < n && digit(in_[d])) ++d;
+            if (d > k && d < n && in_[d] == u'$') k = d + 1;  // positional
+            while (k < n && ascii(in_[k], u"-+ #0'")) ++k;
+            while (k < n && (digit(in_[k]) || in_[k] == u'*')) ++k;
+            if (k < n && in_[k] == u'.') {
+                ++k;
+                while (k < n && (digit(in_[k]) || in_[k] == u'*')) ++k;
+            }
+            while (k < n && ascii(in_[k], u"hlLqjzt")) ++k;
+            return k < n && ascii(in_[k], u"diouxXeEfFgGaAcspn") ? k + 1 - j : 0;
+        }
+        case u'<':
+            if (k < n && in_[k] == u'/') ++k;
+            if (!(k < n && letter(in_[k]))) return 0;
+            for (; k < n && k - j < 512; ++k) {
+                if (in_[k] == u'>') return k + 1 - j;
+                if (in_[k] == u'<' || IsLineBreak(in_[k])) return 0;
+            }
+            return 0;
+        case u'&':
+            if (k < n && in_[k] == u'#') ++k;
+            for (; k < n && k - j < 32; ++k) {
+                if (in_[k] == u';') return k > j + 1 && in_[k - 1] != u'#' ? k + 1 - j : 0;
+                if (!letter(in_[k]) && !digit(in_[k])) return 0;
+            }
+            return 0;
+        default: return 0;
+        }
+    }
+
+    // The run [begin, end) again, its code identifiers (with _, or before a
+    // bracket: gtk_window_new, printf(...)) as they are, written from `out` on.
+    LUNORA_NOINLINE char16_t* CodeRun(size_t begin, size_t end, char16_t* out) {
+        const auto identifier = [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+        };
+        size_t j = begin;
+        while (j < end) {
+            const char16_t c = in_[j];
+            if (identifier(c) && (j == begin || !identifier(in_[j - 1]))) {
+                size_t e = j;
+                bool underscore = false;
+                for (; e < end && identifier(in_[e]); ++e) {
+                    if (in_[e] == u'_') underscore = true;
+                }
+                if (underscore || (e < end && in_[e] == u'(') || !Latin::IsLetter(c)) {
+                    out = std::copy(in_.data() + j, in_.data() + e, out);
+                    j = e;
+                    continue;
+                }
+            }
+            if (Latin::IsLetter(c)) {
+                const Written w = GeneralWord(j, out);
+                j = w.end;
+                out = w.out;
+            } else if (const size_t n = TokenLength(j); n != 0) {
+                out = std::copy(in_.data() + j, in_.data() + j + n, out);
+                j += n;
+            } else {
+                *out++ = c;
+                ++j;
+            }
+        }
+        return out;
+    }
 
     // Any word, from its start at i, written from `out` on.
     LUNORA_NOINLINE Written GeneralWord(size_t i, char16_t* out) {

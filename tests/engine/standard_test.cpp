@@ -258,6 +258,46 @@ TEST(StandardRealText, LettersTypedAsTwoUnitsAndSoftHyphens) {
     ExpectAll({{u"ŠčAŚCIE", u"ШчАСЦЕ", "mixed case, transit softness"}}, ToCyrillic, false);
 }
 
+TEST(StandardRealText, RomanNumeralsTypedInCyrillic) {
+    for (const bool softness : {false, true}) {
+        ExpectAll(
+            {
+                {u"у ХІХ ст., ХХІ ст., ІІ", u"u XIX st., XXI st., II", "Х and І in capitals"},
+                {u"XIХ ХV", u"XIX XV", "beside a Latin numeral's letter"},
+                {u"І ён, Х", u"I jon, Ch", "a lone І is the conjunction, a lone Х a letter"},
+                {u"ХІХа Хіх ХІХ-ХХ", u"CHICha Chich XIX-XX", "not in a longer word, not in small letters"},
+            },
+            ToLatin, softness);
+    }
+}
+
+TEST(StandardRealText, TechnicalTextStays) {
+    for (const bool classical : {false, true}) {
+        ExpectAll(
+            {
+                {u"Fajł %s nie znojdzieny: %d, %ld, %.1f, %1$s, %-5s, 100%.",
+                 u"Файл %s не знойдзены: %d, %ld, %.1f, %1$s, %-5s, 100%.", "printf specifiers"},
+                {u"<b>Tak</b> &amp; &lt; &#160; <a href=\"x.html\">spasyłka</a>",
+                 u"<b>Так</b> &amp; &lt; &#160; <a href=\"x.html\">спасылка</a>", "markup tags and entities"},
+                {u"nn.by, (be.wikipedia.org) tut.by.", u"nn.by, (be.wikipedia.org) tut.by.", "bare domains"},
+                {u"gtk_window_get_default_icon_list() printf(\"%d\") _ja", u"gtk_window_get_default_icon_list() printf(\"%d\") _ja",
+                 "identifiers with _ or before a bracket"},
+                {u"h.zn. t.zv. mova.Potym ja.", u"г.зн. т.зв. мова.Потым я.", "abbreviations and a missing space are text"},
+                {u"&amp <bo", u"&амп <бо", "no token unclosed"},
+            },
+            ToCyrillic, classical);
+    }
+    for (const bool softness : {false, true}) {
+        ExpectAll(
+            {
+                {u"https://be.wikipedia.org/wiki/Мінск і", u"https://be.wikipedia.org/wiki/Мінск i", "a URL"},
+                {u"(імя@пошта.бел) www.мова.бел/Мінск.", u"(імя@пошта.бел) www.мова.бел/Мінск.", "an e-mail address, www."},
+                {u"Мінск/Гомель канец.Пачатак", u"Minsk/Homiel kaniec.Pačatak", "a slash or a dot alone is text"},
+            },
+            ToLatin, softness);
+    }
+}
+
 // What Cyrillic through lacinka and back in official orthography does not
 // give back: what comes back via lacinka without and with softness.
 struct Miss {
