@@ -978,7 +978,7 @@ public:
             if (LUNORA_RARELY(*p == u'Х' || *p == u'І')) {
                 const size_t numeralEnd = RomanEnd(begin);
                 if (numeralEnd != 0) {
-                    for (; p < s + numeralEnd; ++p) *o++ = *p == u'Х' ? u'X' : u'I';
+                    for (; p < s + numeralEnd; ++p) *o++ = *p == u'Х' ? u'X' : *p == u'І' ? u'I' : *p;
                     continue;
                 }
             }
@@ -1078,11 +1078,18 @@ private:
     size_t RomanEnd(size_t begin) const {
         const auto roman = [](char16_t c) { return std::u16string_view(u"IVXLCDM").find(c) != std::u16string_view::npos; };
         size_t end = begin;
-        while (end < in_.size() && (in_[end] == u'Х' || in_[end] == u'І')) ++end;
+        size_t letters = 0;
+        for (; end < in_.size(); ++end) {
+            if (in_[end] == u'Х' || in_[end] == u'І') {
+                ++letters;
+            } else if (!IsMark(in_[end])) {
+                break;
+            }
+        }
         if (end < in_.size() && (ContinuesCyrWord(in_, end) || InCyrBlock(in_[end]))) return 0;
         if (begin > 0 && (Cyrillic::IsLetter(in_[begin - 1]) || IsMark(in_[begin - 1]))) return 0;
         const bool latinBeside = (begin > 0 && roman(in_[begin - 1])) || (end < in_.size() && roman(in_[end]));
-        return end - begin >= 2 || latinBeside ? end : 0;
+        return letters >= 2 || latinBeside ? end : 0;
     }
 
     // InCapitals for the fast path's letter before `after`, in the word from `begin`.

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -388,6 +392,213 @@ TEST(StandardRoundTrip, AtLeast995PerMilleOfADictionaryComesBack) {
         EXPECT_LE(missed * 1000, words.size() * 5)
             << missed << " of " << words.size() << " words do not come back" << (softness ? " (softness)" : "")
             << ", among them:" << shown;
+    }
+}
+
+// Every form of the hunspell-be dictionary: its stems with their affixes
+// applied as the affix file says (suffixes, prefixes, and both where both
+// allow it). Empty when the dictionary is missing.
+std::vector<std::u16string> DictionaryForms() {
+    std::ifstream aff("/usr/share/hunspell/be_BY.aff");
+    std::ifstream dic("/usr/share/hunspell/be_BY.dic");
+    if (!aff || !dic) return {};
+    struct Affix {
+        std::u16string strip, add;
+        std::vector<std::u16string> condition;  // per unit: the set it is in ("" any), "^" first for "not in"
+    };
+    struct Rule {
+        bool prefix = false, cross = false;
+        std::vector<Affix> affixes;
+    };
+    std::map<char, Rule> rules;
+    std::string line;
+    while (std::getline(aff, line)) {
+        std::istringstream in(line);
+        std::string kind, flag, cross, count;
+        in >> kind >> flag >> cross >> count;
+        if ((kind != "SFX" && kind != "PFX") || flag.size() != 1 || !(cross == "Y" || cross == "N")) continue;
+        Rule& r = rules[flag[0]];
+        r.prefix = kind == "PFX";
+        r.cross = cross == "Y";
+        for (int k = std::stoi(count); k > 0 && std::getline(aff, line); --k) {
+            std::istringstream entry(line);
+            std::string kind2, flag2, strip, add, condition = ".";
+            entry >> kind2 >> flag2 >> strip >> add >> condition;
+            Affix a{strip == "0" ? u"" : FromUtf8(strip), FromUtf8(add.substr(0, add.find('/'))), {}};
+            if (a.add == u"0") a.add.clear();
+            const std::u16string c = FromUtf8(condition);
+            for (size_t i = 0; i < c.size(); ++i) {
+                if (c[i] == u'[') {
+                    const size_t close = c.find(u']', i);
+                    a.condition.push_back(c.substr(i + 1, close - i - 1));
+                    i = close;
+                } else {
+                    a.condition.push_back(c[i] == u'.' ? u"" : std::u16string(1, c[i]));
+                }
+            }
+            r.affixes.push_back(a);
+        }
+    }
+    const auto fits = [](const std::u16string& w, const Affix& a, bool prefix) {
+        if (w.size() < a.condition.size()) return false;
+        const size_t at = prefix ? 0 : w.size() - a.condition.size();
+        for (size_t k = 0; k < a.condition.size(); ++k) {
+            const std::u16string& set = a.condition[k];
+            if (set.empty()) continue;
+            const bool negated = set[0] == u'^';
+            if ((set.find(w[at + k], negated ? 1 : 0) != std::u16string::npos) == negated) return false;
+        }
+        const std::u16string_view strip = a.strip;
+        return prefix ? std::u16string_view(w).substr(0, strip.size()) == strip
+                      : w.size() >= strip.size() && std::u16string_view(w).substr(w.size() - strip.size()) == strip;
+    };
+    const auto apply = [&fits](const std::u16string& w, const Rule& r, auto&& put) {
+        for (const Affix& a : r.affixes) {
+            if (!fits(w, a, r.prefix)) continue;
+            put(r.prefix ? a.add + w.substr(a.strip.size()) : w.substr(0, w.size() - a.strip.size()) + a.add);
+        }
+    };
+    std::set<std::u16string> forms;
+    std::getline(dic, line);  // the stem count
+    while (std::getline(dic, line)) {
+        const size_t slash = line.find('/');
+        const std::u16string stem = FromUtf8(line.substr(0, slash));
+        if (stem.empty()) continue;
+        forms.insert(stem);
+        const std::string flags = slash == std::string::npos ? "" : line.substr(slash + 1, line.find_first_of(" \t", slash) - slash - 1);
+        std::vector<std::u16string> crossing;
+        for (const char f : flags) {
+            const auto r = rules.find(f);
+            if (r == rules.end() || r->second.prefix) continue;
+            apply(stem, r->second, [&](std::u16string w) {
+                if (r->second.cross) crossing.push_back(w);
+                forms.insert(std::move(w));
+            });
+        }
+        for (const char f : flags) {
+            const auto r = rules.find(f);
+            if (r == rules.end() || !r->second.prefix) continue;
+            apply(stem, r->second, [&](std::u16string w) { forms.insert(std::move(w)); });
+            if (!r->second.cross) continue;
+            for (const std::u16string& w : crossing) apply(w, r->second, [&](std::u16string x) { forms.insert(std::move(x)); });
+        }
+    }
+    return {forms.begin(), forms.end()};
+}
+
+// What official Cyrillic through lacinka and back misses, by what it gives
+// back in place of what: the same with and without transit softness, but
+// for ńj, which reads as нь (каньяк) where some words have н'.
+struct MissClass {
+    std::u16string_view was, became;
+    size_t viaSoftness, viaPlain;
+    const char* why;
+};
+const MissClass kDictionaryMisses[] = {
+    {u"ь", u"", 332, 332, "ь before a soft consonant official spelling keeps where no rule tells it (цьце, сьце, мь)"},
+    {u"'", u"ь", 106, 0, "н' before a vowel comes back нь (кан'юнктура)"},
+    {u"ь", u"'", 99, 99, "зь before е comes back з' (Аркадзьевіч)"},
+    {u"іу", u"ю", 64, 64, "і before a vowel reads as softness (калёквіум)"},
+    {u"іа", u"я", 54, 54, "і before a vowel reads as softness (Гарсіа)"},
+    {u"іо", u"ё", 37, 37, "і before a vowel reads as softness (Эфіопія)"},
+    {u"іэ", u"е", 32, 32, "і before э reads as softness (поліэтылен)"},
+    {u"ьэ", u"е", 20, 20, "ьэ comes back е (бельэтаж)"},
+    {u"йя", u"іа", 11, 11, "йя is jja (Гойя)"},
+    {u"цг", u"х", 5, 5, "ц and г are ch (Альцгеймер)"},
+    {u"йю", u"іу", 2, 2, "йю is jju (паранойю)"},
+    {u"й", u"", 2, 2, "йі is ji (паранойі)"},
+    {u"ЛіМ", u"LiM", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+    {u"кВт", u"kVt", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+    {u"кГц", u"kHc", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+    {u"кОм", u"kOm", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+};
+
+// Every form of the dictionary, official Cyrillic through lacinka and back:
+// at least 99.85% come back, and each miss is of a class above, as many as
+// it names, so that any new miss fails.
+TEST(StandardRoundTrip, DictionaryFormsComeBackButForTheirClasses) {
+    const std::vector<std::u16string> forms = DictionaryForms();
+    if (forms.empty()) GTEST_SKIP() << "/usr/share/hunspell/be_BY.{aff,dic} missing (Debian: hunspell-be)";
+    ASSERT_GT(forms.size(), 600000u) << forms.size();
+    std::u16string text;
+    for (const std::u16string& w : forms) text += w + u'\n';
+    for (const bool softness : {true, false}) {
+        const std::u16string latin = ToLatin(text, softness);
+        const std::u16string back = ToCyrillic(latin);
+        std::map<std::pair<std::u16string, std::u16string>, size_t> found;
+        std::string unknown;
+        size_t missed = 0;
+        for (size_t b = 0, l = 0, k = 0; k < forms.size(); ++k) {
+            const std::u16string& w = forms[k];
+            const size_t bEnd = back.find(u'\n', b), lEnd = latin.find(u'\n', l);
+            const std::u16string_view got = std::u16string_view(back).substr(b, bEnd - b);
+            const std::u16string_view lat = std::u16string_view(latin).substr(l, lEnd - l);
+            b = bEnd + 1;
+            l = lEnd + 1;
+            if (got == w) continue;
+            ++missed;
+            size_t i = 0, j = 0;
+            while (i < std::min(w.size(), got.size()) && w[i] == got[i]) ++i;
+            while (j < std::min(w.size(), got.size()) - i && w[w.size() - 1 - j] == got[got.size() - 1 - j]) ++j;
+            const std::pair<std::u16string, std::u16string> key{w.substr(i, w.size() - j - i),
+                                                                std::u16string(got.substr(i, got.size() - j - i))};
+            if (++found[key] == 1) {
+                bool known = false;
+                for (const MissClass& m : kDictionaryMisses) known = known || (m.was == key.first && m.became == key.second);
+                if (!known) unknown += "\n  " + Describe(w) + " via " + Describe(lat) + " gave " + Describe(got);
+            }
+        }
+        EXPECT_TRUE(unknown.empty()) << "misses of no known class" << (softness ? " (softness)" : "") << ":" << unknown;
+        for (const MissClass& m : kDictionaryMisses) {
+            const auto f = found.find({std::u16string(m.was), std::u16string(m.became)});
+            EXPECT_EQ(f == found.end() ? 0 : f->second, softness ? m.viaSoftness : m.viaPlain)
+                << m.why << (softness ? " (softness)" : "");
+        }
+        EXPECT_LE(missed * 10000, forms.size() * 15) << missed << " of " << forms.size() << " forms missed";
+    }
+}
+
+bool IsCyrillicLetter(char16_t c);
+
+// A stress mark after any letter changes nothing but itself: the word
+// converts as it does without it (by whichever rules read it), the mark kept.
+TEST(StandardProperties, AStressMarkChangesNothingButItself) {
+    std::vector<std::u16string_view> cyrillic;
+    std::vector<std::u16string_view> latin;
+    for (const Example& e : kExamples) {
+        cyrillic.push_back(e.cyrillic);
+        latin.push_back(e.latin);
+    }
+    for (const std::u16string_view w : kRoundTripExtra) cyrillic.push_back(w);
+    const std::u16string_view kMore[] = {
+        u"праз лес, бяз слёз, цераз мост, з ім, без яго", u"ХІХ стагоддзе, суддзя", u"Я І ЎВАЛІЎСЯ", u"расцвітае бясснежны",
+        u"калісьці васьмі сядзьце", u"з'ява ад'езд адъ",
+    };
+    for (const std::u16string_view w : kMore) cyrillic.push_back(w);
+    const auto check = [](std::u16string_view text, size_t k, std::u16string (*convert)(std::u16string_view, bool),
+                          bool flag) {
+        std::u16string marked(text);
+        marked.insert(k + 1, 1, u'\u0301');
+        std::u16string got = convert(marked, flag);
+        const size_t marks = static_cast<size_t>(std::count(got.begin(), got.end(), u'\u0301'));
+        got.erase(std::remove(got.begin(), got.end(), u'\u0301'), got.end());
+        EXPECT_TRUE(marks == 1 && got == convert(text, flag))
+            << Describe(marked) << (flag ? " (flag)" : "") << " gave " << Describe(convert(marked, flag)) << ", plain "
+            << Describe(convert(text, flag));
+    };
+    for (const std::u16string_view text : cyrillic) {
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (!IsCyrillicLetter(text[k])) continue;
+            for (const bool softness : {false, true}) check(text, k, ToLatin, softness);
+        }
+    }
+    // In lacinka an acute after a consonant makes a letter (s and it are ś):
+    // a stress mark stands after a vowel.
+    for (const std::u16string_view text : latin) {
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (std::u16string_view(u"aeiouyAEIOUY").find(text[k]) == std::u16string_view::npos) continue;
+            for (const bool classical : {false, true}) check(text, k, ToCyrillic, classical);
+        }
     }
 }
 
