@@ -185,6 +185,7 @@ TEST(StandardRealText, LongDz) {
             {u"стагоддзе суддзя асяроддзе", u"stahodździe sudździa asiarodździe", "the first д takes the softness"},
             {u"СУДДЗЯ Суддзя", u"SUDŹDZIA Sudździa", "its acute letter in the word's case"},
             {u"стагодзьдзе", u"stahodździe", "classical spelling gives the same lacinka"},
+            {u"су\u0301ддзя", u"su\u0301dździa", "a mark in the word: the general rules"},
             {u"аддаць", u"addać", "дд before a vowel stays"},
             {u"паддзёўбваць", u"padździoŭbvać", "a prefix before дз too: no word list tells them apart"},
         },
