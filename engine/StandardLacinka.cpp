@@ -717,9 +717,8 @@ enum : uint16_t {
     kAskS = 1u << 4,          // transit softness (б в л м н п с ф ц, ъ)
     kAskC = 1u << 5,          // transit softness (в м ц)
     kAskN = 1u << 6,          // transit softness (н, ъ)
-    kAskL = 1u << 7,          // лл
+    kAskL = 1u << 7,          // лл, and дд of a long дз
     kTellEnd = 1u << 8,       // past the word
-    kAskD = 1u << 9,          // a long дз (ддз)
 };
 constexpr uint16_t kTellContext = kTellSoftSign | kTellSoftens | kTellDrops;
 
@@ -737,7 +736,7 @@ struct CyrFast {
     uint16_t out;       // its first entry in CyrTables::out
     uint16_t variants;  // its row in CyrTables::variant: its CyrKind times kCyrContexts
     uint16_t tells;     // to the letter before it
-    uint16_t asks;      // the kAsk bit it asks, if any
+    uint8_t asks;       // the kAsk bit it asks, if any
     uint8_t after;      // to the letter after it
 };
 
@@ -768,15 +767,14 @@ constexpr CyrFast MakeCyrFast(char16_t unit) {
     if ((c & kCyrToS) || l.low == u'ъ') f.tells |= kAskS;
     if (c & kCyrToC) f.tells |= kAskC;
     if (l.low == u'н' || l.low == u'ъ') f.tells |= kAskN;
-    if (l.low == u'л') f.tells |= kAskL;
-    if (l.low == u'д') f.tells |= kAskD;
+    if (l.low == u'л' || l.low == u'д') f.tells |= kAskL;
     switch (l.low) {
     case u'з': f.asks = kAskZ; break;
     case u'с': f.asks = kAskS; break;
     case u'ц': f.asks = kAskC; break;
     case u'н': f.asks = kAskN; break;
     case u'л': f.asks = kAskL; break;
-    case u'д': f.asks = kAskD; break;
+    case u'д': f.asks = kAskL; break;
     default: break;
     }
     if ((c & kCyrVowel) || l.low == u'ў') {
@@ -893,8 +891,7 @@ constexpr bool CyrTablesAgree() {
             const char16_t next = m == 0 ? char16_t{0} : static_cast<char16_t>(kCyrFirst + kCyrUnits / 2 + m - 1);
             const uint16_t classes = CyrClasses(next);
             const bool slow = !asks        ? false
-                              : low == u'л' ? next == u'л'
-                              : low == u'д' ? next == u'д'
+                              : low == u'л' || low == u'д' ? next == u'л' || next == u'д'
                               : low == u'з' ? (classes & kCyrToZ) || next == u'ъ' || next == u'д' || next == 0
                               : low == u'с' ? (classes & kCyrToS) || next == u'ъ'
                               : low == u'ц' ? (classes & kCyrToC) != 0
@@ -945,7 +942,7 @@ bool LowsAre(std::u16string_view in, size_t begin, size_t end, std::u16string_vi
 class Cyr2LatWriter {
 public:
     Cyr2LatWriter(std::u16string_view in, const StandardOptions& options)
-        : in_(in), transit_(options.softness), asks_(options.softness ? 0xFFFF : kAskL), copier_(ActiveRunCopier()) {}
+        : in_(in), transit_(options.softness), asks_(options.softness ? 0xFF : kAskL), copier_(ActiveRunCopier()) {}
 
     // Writes the conversion of the input from `from` on (the units before it
     // hold no Cyrillic letter, and stay as they are) from `out` on, and
@@ -1047,9 +1044,11 @@ private:
     // Whether the word [begin, end) has beside it what a URL or an e-mail
     // address has between its parts (/ @ . : = ? # & _ ~ %).
     bool NearAddressMark(size_t begin, size_t end) const {
-        const auto mark = [](char16_t c) {
-            return c < 0x80 && std::u16string_view(u"/@.:=?#&_~%").find(c) != std::u16string_view::npos;
-        };
+        constexpr uint64_t kLow = (uint64_t{1} << '/') | (uint64_t{1} << '.') | (uint64_t{1} << ':') |
+                                  (uint64_t{1} << '=') | (uint64_t{1} << '?') | (uint64_t{1} << '#') |
+                                  (uint64_t{1} << '&') | (uint64_t{1} << '%');
+        constexpr uint64_t kHigh = (uint64_t{1} << ('@' - 64)) | (uint64_t{1} << ('_' - 64)) | (uint64_t{1} << ('~' - 64));
+        const auto mark = [](char16_t c) { return c < 64 ? (kLow >> c) & 1 : c < 128 && ((kHigh >> (c - 64)) & 1); };
         if (begin > 0 && mark(in_[begin - 1])) return true;
         if (end >= in_.size() || !mark(in_[end])) return false;
         return in_[end] != u'.' || (end + 1 < in_.size() && !IsSpace(in_[end + 1]));
@@ -1106,8 +1105,9 @@ private:
     // (`atEnd`), or transit softness.
     LUNORA_NOINLINE uint32_t SoftBeyond(size_t begin, size_t i, bool atEnd) {
         const char16_t low = CyrLower(in_[i]);
-        if (low == u'д') return LongDz(in_, i) ? kSoftBeyond : 0;
+        if (low == u'д') return transit_ && LongDz(in_, i) ? kSoftBeyond : 0;
         if (low == u'л') {
+            if (CyrLower(in_[i + 1]) != u'л') return 0;  // лд
             const size_t m = i + 2;
             return m < in_.size() && InCyrBlock(in_[m]) && (CyrClasses(in_[m]) & kCyrSoftens) ? kSoftBeyond : 0;
         }
@@ -1189,7 +1189,7 @@ private:
 
     std::u16string_view in_;
     const bool transit_;
-    const uint16_t asks_;  // the kAsk bits that go to the slow rules: лл only without transit softness
+    const uint8_t asks_;  // the kAsk bits that go to the slow rules: лл only without transit softness
     const RunCopier copier_;
     CyrWord word_;
     CyrWord next_;
@@ -1307,6 +1307,9 @@ constexpr size_t kSignReach = 8;
 static_assert([] {
     for (const SignStem& stem : kSignStems) {
         if (stem.lows.size() - stem.acute > kSignReach) return false;
+        // KeepsSoftSign looks further only before m, b and c.
+        const char16_t next = stem.lows[stem.acute + 1];
+        if (next != u'm' && next != u'b' && next != u'c') return false;
     }
     return true;
 }());
@@ -1331,8 +1334,11 @@ bool LowsAt(std::u16string_view word, size_t at, std::u16string_view s) {
 // -це and -цеся (сядзьце, вазьцеся, абвінавацьцеся), the particle -сьці,
 // and the stems above.
 bool KeepsSoftSign(std::u16string_view word, size_t k) {
-    const char16_t c = LatLower(word[k]);
     const size_t tail = word.size() - k - 1;
+    // Each rule has m, b or c after the letter: most letters stop here.
+    const char16_t next = tail > 0 ? LatLower(word[k + 1]) : char16_t{0};
+    if (next != u'm' && next != u'b' && next != u'c') return false;
+    const char16_t c = LatLower(word[k]);
     if (c == u'ź' && ((tail == 3 && LowsAt(word, k + 1, u"cie")) || (tail == 6 && LowsAt(word, k + 1, u"ciesia")))) {
         return true;
     }
@@ -1864,7 +1870,9 @@ public:
             const char16_t* const run = p;
             char16_t* const runOut = o;
             bool maybeAddress = false;
-            bool maybeCode = false;  // an identifier or a domain
+            bool maybeIdentifier = false;
+            bool maybeDomain = false;
+            size_t token = 0;
             do {
                 const char16_t c = *p;
                 if (!(c < kLatinUnits && (t.at[c].tells & kNextClass) != kNextNone)) {
@@ -1874,14 +1882,15 @@ public:
                         p = s + w.end;
                         o = w.out;
                     } else if (LUNORA_RARELY(c == u'%' || c == u'<' || c == u'&') &&
-                               TokenLength(static_cast<size_t>(p - s)) != 0) {
+                               (token = TokenLength(static_cast<size_t>(p - s))) != 0) {
                         // A printf specifier, a markup tag or an entity stays.
-                        const size_t n = TokenLength(static_cast<size_t>(p - s));
-                        o = std::copy(p, p + n, o);
-                        p += n;
+                        o = std::copy(p, p + token, o);
+                        p += token;
                     } else {
                         maybeAddress = maybeAddress || c == u'@' || c == u':';
-                        maybeCode = maybeCode || c == u'_' || c == u'(' || c == u'.';
+                        maybeIdentifier = maybeIdentifier || c == u'_' || (c == u'(' && p > run && Latin::IsLetter(p[-1]));
+                        // A dot inside the run, not one that ends a sentence.
+                        maybeDomain = maybeDomain || (c == u'.' && p + 1 < end && !IsSpace(p[1]));
                         *o++ = c;
                         ++p;
                         // No rule here changes Cyrillic, and it ends no run.
@@ -1938,9 +1947,9 @@ public:
             } while (p < end && !IsSpace(*p));
             const std::u16string_view runText = in_.substr(static_cast<size_t>(run - s), static_cast<size_t>(p - run));
             if ((LUNORA_RARELY(maybeAddress) && LooksLikeAddress(runText)) ||
-                (LUNORA_RARELY(maybeCode) && LooksLikeDomain(runText))) {
+                (LUNORA_RARELY(maybeDomain) && LooksLikeDomain(runText))) {
                 o = std::copy(run, p, runOut);
-            } else if (LUNORA_RARELY(maybeCode)) {
+            } else if (LUNORA_RARELY(maybeIdentifier)) {
                 o = CodeRun(static_cast<size_t>(run - s), static_cast<size_t>(p - s), runOut);
             }
             if (p < end) *o++ = *p++;  // the space that ended the run
