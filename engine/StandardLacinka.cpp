@@ -300,6 +300,15 @@ static_assert(LatLower(u'Ś') == u'ś' && LatLower(u'W') == 0 && LatLower(u'Ǆ')
 static_assert(kUnits.at[u'Ž'].plain == u'Ж' && kUnits.at[u'c'].plain == 0 && kUnits.at[u'l'].plain == 0);
 static_assert((CyrClasses(u'Е') & kCyrIotated) && !(CyrClasses(u'ь') & kCyrVowel) && CyrClasses(u'\'') == 0);
 
+// The prepositions whose з the next word may soften (з вераю ź vieraju, бяз
+// слёз biaź śloz), in both alphabets.
+struct Preposition {
+    std::u16string_view cyrillic, latin;
+};
+constexpr Preposition kSoftPrepositions[] = {
+    {u"з", u"ź"}, {u"бяз", u"biaź"}, {u"без", u"bieź"}, {u"праз", u"praź"}, {u"цераз", u"cieraź"},
+};
+
 // ---------------------------------------------------------------------------
 // Words and their case
 
@@ -563,8 +572,10 @@ bool LowsAre(const CyrWord& w, std::u16string_view s) {
 
 bool IsSoftPreposition(const CyrWord& w) {
     if (w.size > 5 || w.back().low != u'з') return false;  // most words
-    return LowsAre(w, u"з") || LowsAre(w, u"бяз") || LowsAre(w, u"без") || LowsAre(w, u"праз") ||
-           LowsAre(w, u"цераз");
+    for (const Preposition& p : kSoftPrepositions) {
+        if (LowsAre(w, p.cyrillic)) return true;
+    }
+    return false;
 }
 
 // Whether a word softens the з of a preposition before it: it starts with
@@ -1113,11 +1124,9 @@ private:
         }
         if (atEnd) {
             const size_t end = i + 1;
-            if (!(LowsAre(in_, begin, end, u"з") || LowsAre(in_, begin, end, u"бяз") ||
-                  LowsAre(in_, begin, end, u"без") || LowsAre(in_, begin, end, u"праз") ||
-                  LowsAre(in_, begin, end, u"цераз"))) {
-                return 0;
-            }
+            bool preposition = false;
+            for (const Preposition& p : kSoftPrepositions) preposition = preposition || LowsAre(in_, begin, end, p.cyrillic);
+            if (!preposition) return 0;
             if (!(end + 1 < in_.size() && IsGap(in_[end]) && Cyrillic::IsLetter(in_[end + 1]))) return 0;
             ReadCyrWord(in_, end + 1, next_, true);
             return SoftensPreposition(next_) ? kSoftBeyond : 0;
@@ -2185,10 +2194,9 @@ private:
     // The з of ź, biaź, bieź, praź, cieraź softened by the word after it:
     // official Cyrillic writes it plain (з вераю, бяз Янкі).
     bool SoftenedPreposition(std::u16string_view word, size_t end) const {
-        if (!(WordIs(word, u"ź") || WordIs(word, u"biaź") || WordIs(word, u"bieź") || WordIs(word, u"praź") ||
-              WordIs(word, u"cieraź"))) {
-            return false;
-        }
+        bool preposition = false;
+        for (const Preposition& p : kSoftPrepositions) preposition = preposition || WordIs(word, p.latin);
+        if (!preposition) return false;
         if (end + 1 >= in_.size() || !IsGap(in_[end])) return false;
         char16_t next[5] = {};
         size_t count = 0;
