@@ -492,10 +492,6 @@ bool TransitSoft(const CyrWord& w, size_t k) {
 bool LongDz(const CyrWord& w, size_t k) {
     return k + 3 < w.size && w[k + 1].low == u'д' && w[k + 2].low == u'з' && (w[k + 3].classes & kCyrSoftens);
 }
-bool LongDz(std::u16string_view in, size_t i) {
-    return i + 3 < in.size() && CyrLower(in[i + 1]) == u'д' && CyrLower(in[i + 2]) == u'з' &&
-           (CyrClasses(in[i + 3]) & kCyrSoftens);
-}
 
 // The letter an apostrophe inside a word stands for.
 constexpr Letter kCyrApostrophe = {u'\'', 0, CyrClasses(u'\''), false, false};
@@ -1116,7 +1112,6 @@ private:
     // (`atEnd`), or transit softness.
     LUNORA_NOINLINE uint32_t SoftBeyond(size_t begin, size_t i, bool atEnd) {
         const char16_t low = CyrLower(in_[i]);
-        if (low == u'д') return transit_ && LongDz(in_, i) ? kSoftBeyond : 0;
         if (low == u'л') {
             if (CyrLower(in_[i + 1]) != u'л') return 0;  // лд
             const size_t m = i + 2;
@@ -1131,18 +1126,10 @@ private:
             ReadCyrWord(in_, end + 1, next_, true);
             return SoftensPreposition(next_) ? kSoftBeyond : 0;
         }
-        // Transit softness, as TransitSoft judges it. The next letter is of the
-        // block, and of this letter's set unless ъ or д; a unit beyond that is
-        // not of the block ends the word here, or sends it to the general rules.
-        const char16_t next = CyrLower(in_[i + 1]);
-        const uint16_t beyond = i + 2 < in_.size() ? CyrClasses(in_[i + 2]) : 0;
-        if (next == u'ъ') return low != u'ц' && (beyond & kCyrIotated) ? kSoftBeyond : 0;
-        if (next != u'д') {
-            if (beyond & kCyrSoftens) return kSoftBeyond;
-            if (!(CyrClasses(next) & kCyrAcutable)) return 0;
-        }
-        // A chain (расцвітае, дзве): the rest of the word is read once and
-        // marked as a whole word would be.
+        // Transit softness and a long дз (asked without softness too), as the
+        // general rules mark them: the rest of the word is read once, chains
+        // (расцвітае, дзве) and all.
+        if (!transit_) return 0;
         if (i >= restEnd_) {
             restBegin_ = i;
             restEnd_ = ReadCyrWord(in_, i, rest_, true);
