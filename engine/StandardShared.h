@@ -103,21 +103,19 @@ enum : uint16_t {
 
 constexpr bool IsLatinSmall(char16_t c) { return c < 0x0180; }
 
+// The lacinka letters beyond ASCII, small and capital, as data: both
+// directions of their case are read from here.
+inline constexpr LetterPair kLatExtraCases[] = {
+    {u'ć', u'Ć'}, {u'č', u'Č'}, {u'ł', u'Ł'}, {u'ń', u'Ń'}, {u'ś', u'Ś'},
+    {u'š', u'Š'}, {u'ŭ', u'Ŭ'}, {u'ź', u'Ź'}, {u'ž', u'Ž'}, {u'ĺ', u'Ĺ'},
+};
+
 constexpr char16_t LatUpper(char16_t c) {
     if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
-    switch (c) {
-    case u'ć': return u'Ć';
-    case u'č': return u'Č';
-    case u'ł': return u'Ł';
-    case u'ń': return u'Ń';
-    case u'ś': return u'Ś';
-    case u'š': return u'Š';
-    case u'ŭ': return u'Ŭ';
-    case u'ź': return u'Ź';
-    case u'ž': return u'Ž';
-    case u'ĺ': return u'Ĺ';
-    default: return c;
+    for (const LetterPair& p : kLatExtraCases) {
+        if (p.from == c) return p.to;
     }
+    return c;
 }
 
 constexpr char16_t CyrUpper(char16_t c) {
@@ -137,25 +135,13 @@ constexpr char16_t CyrLower(char16_t c) {
 // The small form of a lacinka letter; 0 for any other character. The table
 // below holds it for every unit; LatLower reads it from there.
 constexpr char16_t LatLowerOf(char16_t c) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 0x20);
-    switch (c) {
-    case u'Ć': return u'ć';
-    case u'Č': return u'č';
-    case u'Ł': return u'ł';
-    case u'Ń': return u'ń';
-    case u'Ś': return u'ś';
-    case u'Š': return u'š';
-    case u'Ŭ': return u'ŭ';
-    case u'Ź': return u'ź';
-    case u'Ž': return u'ž';
-    case u'q':
-    case u'w':
-    case u'x': return 0;
-    default: break;
-    }
+    if (c == u'q' || c == u'w' || c == u'x' || c == u'Q' || c == u'W' || c == u'X') return 0;  // not lacinka's
+    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
     if (c >= u'a' && c <= u'z') return c;
-    if (c == u'Ĺ') return u'ĺ';
-    return std::u16string_view(u"ćčłńśšŭźžĺ").find(c) != std::u16string_view::npos ? c : 0;
+    for (const LetterPair& p : kLatExtraCases) {
+        if (p.from == c || p.to == c) return p.from;
+    }
+    return 0;
 }
 
 // Letters that are one Latin letter wherever they stand.
