@@ -606,10 +606,12 @@ private:
     // output from `out` holds the input from `from`, each space as itself.
     LUNORA_NOINLINE size_t InAddress(size_t begin, size_t end, char16_t* out, size_t from, char16_t*& o) const {
         size_t runBegin = begin;
-        while (runBegin > from && !IsSpace(in_[runBegin - 1])) --runBegin;
+        while (runBegin > 0 && !IsSpace(in_[runBegin - 1])) --runBegin;
         size_t runEnd = end;
         while (runEnd < in_.size() && !IsSpace(in_[runEnd])) ++runEnd;
         if (!LooksLikeAddress(in_.substr(runBegin, runEnd - runBegin))) return end;
+        // What stands before `from` is in the output as it is already.
+        runBegin = std::max(runBegin, from);
         char16_t* runOut = o;
         while (runOut > out && !IsSpace(runOut[-1])) --runOut;
         o = std::copy(in_.data() + runBegin, in_.data() + runEnd, runOut);

@@ -828,7 +828,7 @@ TEST(StandardProperties, TheFaceCopiesAStartWithNoCyrillicLetterAndConvertsTheRe
     // from the first one: the result is the rules' own, with that start of
     // any length and in any buffer alignment, whatever stands after it (a
     // one-letter capital word takes the case of a longer word in that start).
-    const std::u16string_view tails[] = {u"Я ведаю сям'ю", u"\u00e9 снег", u"’я", u"ЁН", u"\u0501я"};
+    const std::u16string_view tails[] = {u"Я ведаю сям'ю", u"\u00e9 снег", u"’я", u"ЁН", u"\u0501я", u"@пошта.бел"};
     const std::u16string_view fills[] = {u"ABC DEF ", u"x'y 12, "};
     const RuleSet standard{true};
     for (const std::u16string_view fill : fills) {
