@@ -741,9 +741,9 @@ public:
                     o = w.out;
                 }
             } while (p < end && !IsSpace(*p));
-            const std::u16string_view runText = in_.substr(static_cast<size_t>(run - s), static_cast<size_t>(p - run));
-            if ((LUNORA_RARELY(maybeAddress) && LooksLikeAddress(runText)) ||
-                (LUNORA_RARELY(maybeDomain) && LooksLikeDomain(runText))) {
+            const auto runText = [run, p] { return std::u16string_view(run, static_cast<size_t>(p - run)); };
+            if ((LUNORA_RARELY(maybeAddress) && LooksLikeAddress(runText())) ||
+                (LUNORA_RARELY(maybeDomain) && LooksLikeDomain(runText()))) {
                 o = std::copy(run, p, runOut);
             } else if (LUNORA_RARELY(maybeIdentifier)) {
                 o = CodeRun(static_cast<size_t>(run - s), static_cast<size_t>(p - s), runOut);
@@ -765,8 +765,15 @@ private:
     // line; 0 for none.
     size_t TokenLength(size_t j) const {
         const size_t n = in_.size();
-        const auto ascii = [](char16_t c, std::u16string_view set) {
-            return c < 0x80 && set.find(c) != std::u16string_view::npos;
+        const auto ascii = [](char16_t c, uint64_t low, uint64_t high) {
+            return c < 64 ? ((low >> c) & 1) != 0 : c < 128 && ((high >> (c - 64)) & 1) != 0;
+        };
+        const auto bits = [](std::string_view set, bool high) {
+            uint64_t b = 0;
+            for (const char c : set) {
+                if ((c >= 64) == high) b |= uint64_t{1} << (c & 63);
+            }
+            return b;
         };
         const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
         const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
@@ -777,14 +784,18 @@ private:
             size_t d = k;
             while (d < n && digit(in_[d])) ++d;
             if (d > k && d < n && in_[d] == u'$') k = d + 1;  // positional
-            while (k < n && ascii(in_[k], u"-+ #0'")) ++k;
+            constexpr std::string_view kFlags = "-+ #0'", kLengths = "hlLqjzt", kConversions = "diouxXeEfFgGaAcspn";
+            const uint64_t flagsLow = bits(kFlags, false), flagsHigh = bits(kFlags, true);
+            const uint64_t lengthsLow = bits(kLengths, false), lengthsHigh = bits(kLengths, true);
+            const uint64_t conversionsLow = bits(kConversions, false), conversionsHigh = bits(kConversions, true);
+            while (k < n && ascii(in_[k], flagsLow, flagsHigh)) ++k;
             while (k < n && (digit(in_[k]) || in_[k] == u'*')) ++k;
             if (k < n && in_[k] == u'.') {
                 ++k;
                 while (k < n && (digit(in_[k]) || in_[k] == u'*')) ++k;
             }
-            while (k < n && ascii(in_[k], u"hlLqjzt")) ++k;
-            return k < n && ascii(in_[k], u"diouxXeEfFgGaAcspn") ? k + 1 - j : 0;
+            while (k < n && ascii(in_[k], lengthsLow, lengthsHigh)) ++k;
+            return k < n && ascii(in_[k], conversionsLow, conversionsHigh) ? k + 1 - j : 0;
         }
         case u'<':
             if (k < n && in_[k] == u'/') ++k;
@@ -953,9 +964,12 @@ private:
     // kSoftenedVariant where what follows softens it (kDroppedVariant for the
     // first half of a long dź).
     LUNORA_NOINLINE size_t Softened(size_t begin, size_t i, size_t v) const {
-        // The word's end, or a unit past the few letters the rules read.
+        // The word's end, or a unit past the few letters the rules read: three
+        // for transit softness, more for a kept sign (only before m, b, c).
+        const char16_t next = i + 1 < in_.size() ? LatLower(in_[i + 1]) : char16_t{0};
+        const size_t reach = next == u'm' || next == u'b' || next == u'c' ? kSignReach : 3;
         size_t end = i + 1;
-        while (end < in_.size() && end <= i + kSignReach && LatLower(in_[end]) != 0) ++end;
+        while (end < in_.size() && end <= i + reach && LatLower(in_[end]) != 0) ++end;
         if (!OfficialSoftened(in_.substr(begin, end - begin), i - begin, end)) return v;
         return LatLower(in_[i]) == u'ź' && i > begin && LatLower(in_[i - 1]) == u'd' && LatLower(in_[i + 1]) == u'd'
                    ? kDroppedVariant
