@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -117,8 +121,8 @@ TEST(StandardLat2Cyr, Official) {
             {u"ź vieraju, biaź Janki, ź juškaj, biaź śloz", u"з вераю, бяз Янкі, з юшкай, бяз слёз", "a softened preposition"},
             {u"ź inšaha, praź les, cieraź", u"з іншага, праз лес, церазь", "softened only before a word"},
             {u"biaź. Biaź hrošaj", u"бязь. Бязь грошай", "no softening word after it"},
-            {u"źjaŭlacca Afanaśjeŭ kańjak Iljič", u"з'яўляцца Афанас'еў каньяк Ільіч",
-             "after з and с the [j] takes an apostrophe, after н and л a soft sign"},
+            {u"źjaŭlacca Afanaśjeŭ kańjak Iljič", u"з'яўляцца Афанасьеў каньяк Ільіч",
+             "after з the [j] takes an apostrophe, after с н л a soft sign"},
             {u"jeździać raśćvitaje žyćcio kamieńnie", u"ездзяць расцвітае жыццё каменне", "chains"},
             {u"apovieść chruść Biełaruś", u"аповесць хрусць Беларусь", "at the end of a word the sign stays"},
             {u"Natalla vulli pustazielle", u"Наталля вуллі пустазелле", "ll before a soft vowel"},
@@ -129,7 +133,7 @@ TEST(StandardLat2Cyr, Official) {
             {u"Ćma Ś Ś VIERAJU", u"Цьма Сь СЬ ВЕРАЮ", "a one-letter word's soft sign takes its neighbour's case"},
             {u"Chata CHATA schibić", u"Хата ХАТА схібіць", "ch is х"},
             {u"Liubań lieta", u"Любань лета", "l with i before a vowel reads like l alone"},
-            {u"Higs dž dz", u"Гіґс дж дз", "g is ґ; no digraphs but ch"},
+            {u"Higs dž dz", u"Гігс дж дз", "g is г, official Cyrillic has no ґ; no digraphs but ch"},
             {u"ab’java", u"аб’ява", "an apostrophe in lacinka stays"},
             {u"Iŭje", u"Іўе", "ŭ before je"},
             {u"Pieršy I numar", u"Першы І нумар", "a lone I is the conjunction і"},
@@ -155,7 +159,7 @@ TEST(StandardLat2Cyr, LeavesAloneWhatIsNotLacinka) {
     const std::u16string_view kAlone[] = {
         u"iPhone", u"WhatsApp", u"McDonald", u"www.example.com", u"WWW.Biełaruś.by", u"name@example.com",
         u"https://example.com/biełaruś?ja=1", u"mailto:ja@mova.by", u"quiz", u"wiatr", u"xata", u"Łódź",
-        u"café", u"Straße", u"s\u0301nieh", u"VIII", u"IV",
+        u"café", u"Straße", u"s\u0301\u0301nieh", u"VIII", u"IV",
     };
     for (const bool classical : {false, true}) {
         for (const std::u16string_view in : kAlone) {
@@ -173,6 +177,132 @@ TEST(StandardLat2Cyr, LeavesAloneWhatIsNotLacinka) {
         ToCyrillic, false);
 }
 
+// Real text: long дз, ґ, the soft sign official spelling keeps, ĺ and
+// mixed case, letters typed as two units, soft hyphens, a lone ъ.
+TEST(StandardRealText, LongDz) {
+    ExpectAll(
+        {
+            {u"стагоддзе суддзя асяроддзе", u"stahodździe sudździa asiarodździe", "the first д takes the softness"},
+            {u"СУДДЗЯ Суддзя", u"SUDŹDZIA Sudździa", "its acute letter in the word's case"},
+            {u"стагодзьдзе", u"stahodździe", "classical spelling gives the same lacinka"},
+            {u"су\u0301ддзя", u"su\u0301dździa", "a mark in the word: the general rules"},
+            {u"аддаць", u"addać", "дд before a vowel stays"},
+            {u"паддзёўбваць", u"padździoŭbvać", "a prefix before дз too: no word list tells them apart"},
+        },
+        ToLatin, true);
+    ExpectAll({{u"стагоддзе СУДДЗЯ", u"stahoddzie SUDDZIA", "no softness: ddz"}}, ToLatin, false);
+    ExpectAll(
+        {
+            {u"stahodździe asiarodździa SUDŹDZIA", u"стагоддзе асяроддзя СУДДЗЯ", "official Cyrillic writes ддз"},
+            {u"stahoddzie jeździać", u"стагоддзе ездзяць", "plain ddz, and ź before dź"},
+        },
+        ToCyrillic, false);
+    ExpectAll({{u"stahodździe SUDŹDZIA", u"стагодзьдзе СУДЗЬДЗЯ", "classical Cyrillic writes дзьдз"}}, ToCyrillic,
+              true);
+}
+
+TEST(StandardRealText, NoGheInOfficialCyrillic) {
+    ExpectAll({{u"ganak Higs GANAK", u"ганак Гігс ГАНАК", "g is г"}}, ToCyrillic, false);
+    ExpectAll({{u"ganak Higs GANAK", u"ґанак Гіґс ҐАНАК", "classical Cyrillic keeps ґ"}}, ToCyrillic, true);
+    // Lacinka to the transliteration reads official Cyrillic: ASCII out.
+    std::u16string text = u"ganak Higs";
+    text.resize(4 * text.size() + 1);
+    TextConverter tc;
+    const size_t n = Convert(tc, Conversion::Lat2Tra, text.data(), static_cast<uint32_t>(text.size()), RuleSet{true});
+    EXPECT_EQ(text.substr(0, n), u"hanak Hihs");
+}
+
+TEST(StandardRealText, SoftSignOfficialSpellingKeeps) {
+    ExpectAll(
+        {
+            {u"siadźcie budźcie abvoźcie", u"сядзьце будзьце абвозьце", "imperatives before -це"},
+            {u"abvoźciesia abvinavaćciesia", u"абвозьцеся абвінавацьцеся", "and before -цеся"},
+            {u"zaniaćcie mieście", u"заняцце месце", "nouns in -цце, -сце keep none"},
+            {u"kaliści štości Chtości čamuści", u"калісьці штосьці Хтосьці чамусьці", "the particle -сьці"},
+            {u"radaści maładości", u"радасці маладосці", "-сці of a noun"},
+            {u"vaśmi piśmo piśmiennik Kuźmie", u"васьмі пісьмо пісьменнік Кузьме", "stems the rules name"},
+            {u"dźmie abadźmuć ćmiany zaćmiennie", u"дзьме абадзьмуць цьмяны зацьменне", "дзьм, цьм"},
+            {u"Dźmitry naćmienšaść biaśpiśmienny", u"Дзмітры нацменшасць бяспісменны", "and where they do not"},
+            {u"Ambrośjevič źjava", u"Амбросьевіч з'ява", "сь before je, з' before ja"},
+            {u"śnieh jeździć", u"снег ездзіць", "transit softness is still not written"},
+        },
+        ToCyrillic, false);
+    ExpectAll({{u"kaliści vaśmi siadźcie", u"калісьці васьмі сядзьце", "classical writes every sign"}}, ToCyrillic,
+              true);
+}
+
+TEST(StandardRealText, ModernLAndMixedCase) {
+    for (const bool classical : {false, true}) {
+        ExpectAll(
+            {
+                {u"Homieĺ lakaĺny HOMIEĹ", u"Гомель лакальны ГОМЕЛЬ", "ĺ is ль; a word with it has a hard l"},
+                {u"BiełTA VkŁ", u"БелТА ВкЛ", "a letter only lacinka has: lacinka, each letter's case"},
+                {u"iPhone kB LiM", u"iPhone kB LiM", "mixed case without one stays"},
+            },
+            ToCyrillic, classical);
+    }
+}
+
+TEST(StandardRealText, LettersTypedAsTwoUnitsAndSoftHyphens) {
+    ExpectAll(
+        {
+            {u"у\u0306сё ўсе\u0308 И\u0306 мо\u0301й", u"ŭsio ŭsio J mo\u0301j", "й ў ё typed with a mark"},
+            {u"пес\u00ADня Пес\u00ADНЯ", u"pieś\u00ADnia Pieś\u00ADNIA", "a soft hyphen is transparent, and stays"},
+            {u"адъ ОБЪ", u"ad' OB'", "a lone ъ is written as an apostrophe"},
+        },
+        ToLatin, true);
+    ExpectAll({{u"пес\u00ADня", u"pies\u00ADnia", "no softness"}}, ToLatin, false);
+    ExpectAll(
+        {
+            {u"s\u0301nieh z\u030Cyc\u0301cio u\u0306sio S\u0301", u"снег жыццё ўсё Сь", "ś ž ć ŭ typed with a mark"},
+            {u"pieś\u00ADnia ma\u0301je", u"пес\u00ADня ма\u0301е", "a soft hyphen, a vowel's stress mark stay"},
+            {u"Homiel\u0301", u"Гомель", "l and the acute is ĺ"},
+        },
+        ToCyrillic, false);
+    ExpectAll({{u"pieś\u00ADnia s\u0301nieh ŠčAŚCIE", u"песь\u00ADня сьнег ШчАСЬЦЕ", "classical"}}, ToCyrillic, true);
+    ExpectAll({{u"ŠčAŚCIE", u"ШчАСЦЕ", "mixed case, transit softness"}}, ToCyrillic, false);
+}
+
+TEST(StandardRealText, RomanNumeralsTypedInCyrillic) {
+    for (const bool softness : {false, true}) {
+        ExpectAll(
+            {
+                {u"у ХІХ ст., ХХІ ст., ІІ", u"u XIX st., XXI st., II", "Х and І in capitals"},
+                {u"XIХ ХV", u"XIX XV", "beside a Latin numeral's letter"},
+                {u"І ён, Х", u"I jon, Ch", "a lone І is the conjunction, a lone Х a letter"},
+                {u"ХІХа Хіх ХІХ-ХХ", u"CHICha Chich XIX-XX", "not in a longer word, not in small letters"},
+            },
+            ToLatin, softness);
+    }
+}
+
+TEST(StandardRealText, TechnicalTextStays) {
+    for (const bool classical : {false, true}) {
+        ExpectAll(
+            {
+                {u"Fajł %s nie znojdzieny: %d, %ld, %.1f, %1$s, %-5s, 100%.",
+                 u"Файл %s не знойдзены: %d, %ld, %.1f, %1$s, %-5s, 100%.", "printf specifiers"},
+                {u"<b>Tak</b> &amp; &lt; &#160; <a href=\"x.html\">spasyłka</a>",
+                 u"<b>Так</b> &amp; &lt; &#160; <a href=\"x.html\">спасылка</a>", "markup tags and entities"},
+                {u"nn.by, (be.wikipedia.org) tut.by.", u"nn.by, (be.wikipedia.org) tut.by.", "bare domains"},
+                {u"gtk_window_get_default_icon_list() printf(\"%d\") _ja", u"gtk_window_get_default_icon_list() printf(\"%d\") _ja",
+                 "identifiers with _ or before a bracket"},
+                {u"h.zn. t.zv. mova.Potym ja.", u"г.зн. т.зв. мова.Потым я.", "abbreviations and a missing space are text"},
+                {u"&amp <bo", u"&амп <бо", "no token unclosed"},
+            },
+            ToCyrillic, classical);
+    }
+    for (const bool softness : {false, true}) {
+        ExpectAll(
+            {
+                {u"https://be.wikipedia.org/wiki/Мінск і", u"https://be.wikipedia.org/wiki/Мінск i", "a URL"},
+                {u"(імя@пошта.бел) www.мова.бел/Мінск.", u"(імя@пошта.бел) www.мова.бел/Мінск.", "an e-mail address, www."},
+                {u"Мінск/Гомель канец.Пачатак", u"Minsk/Homiel kaniec.Pačatak", "a slash or a dot alone is text"},
+            },
+            ToLatin, softness);
+    }
+}
+
 // What Cyrillic through lacinka and back in official orthography does not
 // give back: what comes back via lacinka without and with softness.
 struct Miss {
@@ -185,17 +315,17 @@ const Miss kRoundTripMisses[] = {
     {u"сям’і", u"сям'і", u"сям'і", "lacinka drops the apostrophe; it comes back as U+0027"},
     {u"Першы I нумар", u"Першы І нумар", u"Першы І нумар", "a Latin capital I reads as the conjunction і"},
     {u"Alliance", u"Аллянцэ", u"Аллянцэ", "a foreign word of lacinka letters reads as lacinka"},
-    {u"пісьменнік", u"пісменнік", u"пісменнік", "ś before a soft consonant reads as transit softness"},
     {u"Анан'еў", u"Анан'еў", u"Ананьеў", "ńj reads as нь, as in каньяк"},
     {u"Йод", u"Ёд", u"Ёд", "jo is ё"},
     {u"піяніна піанер", u"піяніна пянер", u"піяніна пянер", "і before a vowel is i, which reads as softness"},
     {u"щука", u"шчука", u"шчука", "щ is šč"},
     {u"тьма", u"тма", u"тма", "a soft sign with no soft form is not written"},
+    {u"Бізон Гіґс", u"Бізон Гігс", u"Бізон Гігс", "official Cyrillic has no ґ: g reads as г"},
 };
 
 const std::u16string_view kRoundTripExtra[] = {
     u"Беларусь, сям'я, снег", u"з'ява раз'езд", u"Я люблю сваю краіну", u"з вераю бяз Янкі праз лес",
-    u"Шчасце ШЧАСЦЕ", u"Гомель Магілёў Віцебск", u"дзень ДЗЕНЬ Цьма ЦЬМА", u"Наталля вуллі",
+    u"Шчасце ШЧАСЦЕ", u"Гомель Магілёў Віцебск", u"дзень ДЗЕНЬ Цьма ЦЬМА", u"Наталля вуллі", u"пісьменнік",
 };
 
 TEST(StandardRoundTrip, OfficialCyrillicComesBack) {
@@ -263,6 +393,213 @@ TEST(StandardRoundTrip, AtLeast995PerMilleOfADictionaryComesBack) {
         EXPECT_LE(missed * 1000, words.size() * 5)
             << missed << " of " << words.size() << " words do not come back" << (softness ? " (softness)" : "")
             << ", among them:" << shown;
+    }
+}
+
+// Every form of the hunspell-be dictionary: its stems with their affixes
+// applied as the affix file says (suffixes, prefixes, and both where both
+// allow it). Empty when the dictionary is missing.
+std::vector<std::u16string> DictionaryForms() {
+    std::ifstream aff("/usr/share/hunspell/be_BY.aff");
+    std::ifstream dic("/usr/share/hunspell/be_BY.dic");
+    if (!aff || !dic) return {};
+    struct Affix {
+        std::u16string strip, add;
+        std::vector<std::u16string> condition;  // per unit: the set it is in ("" any), "^" first for "not in"
+    };
+    struct Rule {
+        bool prefix = false, cross = false;
+        std::vector<Affix> affixes;
+    };
+    std::map<char, Rule> rules;
+    std::string line;
+    while (std::getline(aff, line)) {
+        std::istringstream in(line);
+        std::string kind, flag, cross, count;
+        in >> kind >> flag >> cross >> count;
+        if ((kind != "SFX" && kind != "PFX") || flag.size() != 1 || !(cross == "Y" || cross == "N")) continue;
+        Rule& r = rules[flag[0]];
+        r.prefix = kind == "PFX";
+        r.cross = cross == "Y";
+        for (int k = std::stoi(count); k > 0 && std::getline(aff, line); --k) {
+            std::istringstream entry(line);
+            std::string kind2, flag2, strip, add, condition = ".";
+            entry >> kind2 >> flag2 >> strip >> add >> condition;
+            Affix a{strip == "0" ? u"" : FromUtf8(strip), FromUtf8(add.substr(0, add.find('/'))), {}};
+            if (a.add == u"0") a.add.clear();
+            const std::u16string c = FromUtf8(condition);
+            for (size_t i = 0; i < c.size(); ++i) {
+                if (c[i] == u'[') {
+                    const size_t close = c.find(u']', i);
+                    a.condition.push_back(c.substr(i + 1, close - i - 1));
+                    i = close;
+                } else {
+                    a.condition.push_back(c[i] == u'.' ? u"" : std::u16string(1, c[i]));
+                }
+            }
+            r.affixes.push_back(a);
+        }
+    }
+    const auto fits = [](const std::u16string& w, const Affix& a, bool prefix) {
+        if (w.size() < a.condition.size()) return false;
+        const size_t at = prefix ? 0 : w.size() - a.condition.size();
+        for (size_t k = 0; k < a.condition.size(); ++k) {
+            const std::u16string& set = a.condition[k];
+            if (set.empty()) continue;
+            const bool negated = set[0] == u'^';
+            if ((set.find(w[at + k], negated ? 1 : 0) != std::u16string::npos) == negated) return false;
+        }
+        const std::u16string_view strip = a.strip;
+        return prefix ? std::u16string_view(w).substr(0, strip.size()) == strip
+                      : w.size() >= strip.size() && std::u16string_view(w).substr(w.size() - strip.size()) == strip;
+    };
+    const auto apply = [&fits](const std::u16string& w, const Rule& r, auto&& put) {
+        for (const Affix& a : r.affixes) {
+            if (!fits(w, a, r.prefix)) continue;
+            put(r.prefix ? a.add + w.substr(a.strip.size()) : w.substr(0, w.size() - a.strip.size()) + a.add);
+        }
+    };
+    std::set<std::u16string> forms;
+    std::getline(dic, line);  // the stem count
+    while (std::getline(dic, line)) {
+        const size_t slash = line.find('/');
+        const std::u16string stem = FromUtf8(line.substr(0, slash));
+        if (stem.empty()) continue;
+        forms.insert(stem);
+        const std::string flags = slash == std::string::npos ? "" : line.substr(slash + 1, line.find_first_of(" \t", slash) - slash - 1);
+        std::vector<std::u16string> crossing;
+        for (const char f : flags) {
+            const auto r = rules.find(f);
+            if (r == rules.end() || r->second.prefix) continue;
+            apply(stem, r->second, [&](std::u16string w) {
+                if (r->second.cross) crossing.push_back(w);
+                forms.insert(std::move(w));
+            });
+        }
+        for (const char f : flags) {
+            const auto r = rules.find(f);
+            if (r == rules.end() || !r->second.prefix) continue;
+            apply(stem, r->second, [&](std::u16string w) { forms.insert(std::move(w)); });
+            if (!r->second.cross) continue;
+            for (const std::u16string& w : crossing) apply(w, r->second, [&](std::u16string x) { forms.insert(std::move(x)); });
+        }
+    }
+    return {forms.begin(), forms.end()};
+}
+
+// What official Cyrillic through lacinka and back misses, by what it gives
+// back in place of what: the same with and without transit softness, but
+// for ńj, which reads as нь (каньяк) where some words have н'.
+struct MissClass {
+    std::u16string_view was, became;
+    size_t viaSoftness, viaPlain;
+    const char* why;
+};
+const MissClass kDictionaryMisses[] = {
+    {u"ь", u"", 332, 332, "ь before a soft consonant official spelling keeps where no rule tells it (цьце, сьце, мь)"},
+    {u"'", u"ь", 106, 0, "н' before a vowel comes back нь (кан'юнктура)"},
+    {u"ь", u"'", 99, 99, "зь before е comes back з' (Аркадзьевіч)"},
+    {u"іу", u"ю", 64, 64, "і before a vowel reads as softness (калёквіум)"},
+    {u"іа", u"я", 54, 54, "і before a vowel reads as softness (Гарсіа)"},
+    {u"іо", u"ё", 37, 37, "і before a vowel reads as softness (Эфіопія)"},
+    {u"іэ", u"е", 32, 32, "і before э reads as softness (поліэтылен)"},
+    {u"ьэ", u"е", 20, 20, "ьэ comes back е (бельэтаж)"},
+    {u"йя", u"іа", 11, 11, "йя is jja (Гойя)"},
+    {u"цг", u"х", 5, 5, "ц and г are ch (Альцгеймер)"},
+    {u"йю", u"іу", 2, 2, "йю is jju (паранойю)"},
+    {u"й", u"", 2, 2, "йі is ji (паранойі)"},
+    {u"ЛіМ", u"LiM", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+    {u"кВт", u"kVt", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+    {u"кГц", u"kHc", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+    {u"кОм", u"kOm", 1, 1, "a capital after a small letter, no letter only lacinka has"},
+};
+
+// Every form of the dictionary, official Cyrillic through lacinka and back:
+// at least 99.85% come back, and each miss is of a class above, as many as
+// it names, so that any new miss fails.
+TEST(StandardRoundTrip, DictionaryFormsComeBackButForTheirClasses) {
+    const std::vector<std::u16string> forms = DictionaryForms();
+    if (forms.empty()) GTEST_SKIP() << "/usr/share/hunspell/be_BY.{aff,dic} missing (Debian: hunspell-be)";
+    ASSERT_GT(forms.size(), 600000u) << forms.size();
+    std::u16string text;
+    for (const std::u16string& w : forms) text += w + u'\n';
+    for (const bool softness : {true, false}) {
+        const std::u16string latin = ToLatin(text, softness);
+        const std::u16string back = ToCyrillic(latin);
+        std::map<std::pair<std::u16string, std::u16string>, size_t> found;
+        std::string unknown;
+        size_t missed = 0;
+        for (size_t b = 0, l = 0, k = 0; k < forms.size(); ++k) {
+            const std::u16string& w = forms[k];
+            const size_t bEnd = back.find(u'\n', b), lEnd = latin.find(u'\n', l);
+            const std::u16string_view got = std::u16string_view(back).substr(b, bEnd - b);
+            const std::u16string_view lat = std::u16string_view(latin).substr(l, lEnd - l);
+            b = bEnd + 1;
+            l = lEnd + 1;
+            if (got == w) continue;
+            ++missed;
+            size_t i = 0, j = 0;
+            while (i < std::min(w.size(), got.size()) && w[i] == got[i]) ++i;
+            while (j < std::min(w.size(), got.size()) - i && w[w.size() - 1 - j] == got[got.size() - 1 - j]) ++j;
+            const std::pair<std::u16string, std::u16string> key{w.substr(i, w.size() - j - i),
+                                                                std::u16string(got.substr(i, got.size() - j - i))};
+            if (++found[key] == 1) {
+                bool known = false;
+                for (const MissClass& m : kDictionaryMisses) known = known || (m.was == key.first && m.became == key.second);
+                if (!known) unknown += "\n  " + Describe(w) + " via " + Describe(lat) + " gave " + Describe(got);
+            }
+        }
+        EXPECT_TRUE(unknown.empty()) << "misses of no known class" << (softness ? " (softness)" : "") << ":" << unknown;
+        for (const MissClass& m : kDictionaryMisses) {
+            const auto f = found.find({std::u16string(m.was), std::u16string(m.became)});
+            EXPECT_EQ(f == found.end() ? 0 : f->second, softness ? m.viaSoftness : m.viaPlain)
+                << m.why << (softness ? " (softness)" : "");
+        }
+        EXPECT_LE(missed * 10000, forms.size() * 15) << missed << " of " << forms.size() << " forms missed";
+    }
+}
+
+bool IsCyrillicLetter(char16_t c);
+
+// A stress mark after any letter changes nothing but itself: the word
+// converts as it does without it (by whichever rules read it), the mark kept.
+TEST(StandardProperties, AStressMarkChangesNothingButItself) {
+    std::vector<std::u16string_view> cyrillic;
+    std::vector<std::u16string_view> latin;
+    for (const Example& e : kExamples) {
+        cyrillic.push_back(e.cyrillic);
+        latin.push_back(e.latin);
+    }
+    for (const std::u16string_view w : kRoundTripExtra) cyrillic.push_back(w);
+    const std::u16string_view kMore[] = {
+        u"праз лес, бяз слёз, цераз мост, з ім, без яго", u"ХІХ стагоддзе, суддзя", u"Я І ЎВАЛІЎСЯ", u"расцвітае бясснежны",
+        u"калісьці васьмі сядзьце", u"з'ява ад'езд адъ",
+    };
+    for (const std::u16string_view w : kMore) cyrillic.push_back(w);
+    const auto check = [](std::u16string_view text, size_t k, std::u16string (*convert)(std::u16string_view, bool),
+                          bool flag) {
+        std::u16string marked(text);
+        marked.insert(k + 1, 1, u'\u0301');
+        std::u16string got = convert(marked, flag);
+        const size_t marks = static_cast<size_t>(std::count(got.begin(), got.end(), u'\u0301'));
+        got.erase(std::remove(got.begin(), got.end(), u'\u0301'), got.end());
+        EXPECT_TRUE(marks == 1 && got == convert(text, flag))
+            << Describe(marked) << (flag ? " (flag)" : "") << " gave " << Describe(convert(marked, flag)) << ", plain "
+            << Describe(convert(text, flag));
+    };
+    for (const std::u16string_view text : cyrillic) {
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (!IsCyrillicLetter(text[k])) continue;
+            for (const bool softness : {false, true}) check(text, k, ToLatin, softness);
+        }
+    }
+    // In lacinka an acute after a consonant makes a letter (s and it are ś):
+    // a stress mark stands after a vowel.
+    for (const std::u16string_view text : latin) {
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (std::u16string_view(u"aeiouyAEIOUY").find(text[k]) == std::u16string_view::npos) continue;
+            for (const bool classical : {false, true}) check(text, k, ToCyrillic, classical);
+        }
     }
 }
 
@@ -398,9 +735,22 @@ std::u16string LettersAmongOthers(std::mt19937& rng, std::u16string_view letters
     return s;
 }
 
-std::u16string WithoutLetters(std::u16string_view s) {
+// A mark that makes one letter with the letter before it (и and the breve,
+// s and the acute) belongs to the letter in what is read.
+bool Composes(char16_t letter, char16_t mark) {
+    const std::u16string_view with = mark == 0x0301   ? u"cnszlCNSZL"
+                                     : mark == 0x030C ? u"cszCSZ"
+                                     : mark == 0x0306 ? u"uUиуИУ"
+                                     : mark == 0x0308 ? u"еЕ"
+                                                      : u"";
+    return with.find(letter) != std::u16string_view::npos;
+}
+
+std::u16string WithoutLetters(std::u16string_view s, bool read = false) {
     std::u16string kept;
-    for (const char16_t c : s) {
+    for (size_t k = 0; k < s.size(); ++k) {
+        const char16_t c = s[k];
+        if (read && k > 0 && Composes(s[k - 1], c)) continue;
         if (!IsCyrillicLetter(c) && !IsLatinLetter(c) && c != u'\'') kept += c;
     }
     return kept;
@@ -415,10 +765,15 @@ TEST(StandardProperties, OnlyLettersChange) {
     for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
         std::mt19937 rng(seed);
         const std::u16string cyr = LettersAmongOthers(rng, kBelarusian);
-        const std::u16string lat = LettersAmongOthers(rng, kLacinka);
+        // No letter typed as two units: whether one is read as a letter
+        // depends on the rest of its word (the tables cover them).
+        std::u16string lat = LettersAmongOthers(rng, kLacinka);
+        for (size_t k = 1; k < lat.size(); ++k) {
+            if (Composes(lat[k - 1], lat[k])) lat.erase(k, 1);
+        }
         for (const bool flag : {false, true}) {
             const std::u16string toLat = ToLatin(cyr, flag);
-            ASSERT_EQ(WithoutLetters(toLat), WithoutLetters(cyr)) << "seed " << seed << " " << Describe(cyr);
+            ASSERT_EQ(WithoutLetters(toLat), WithoutLetters(cyr, true)) << "seed " << seed << " " << Describe(cyr);
             ASSERT_EQ(toLat.find_first_of(kBelarusian.data(), 0, kBelarusian.size()), std::u16string::npos)
                 << "seed " << seed << " " << Describe(cyr) << " gave " << Describe(toLat);
             const std::u16string toCyr = ToCyrillic(lat, flag);
@@ -473,7 +828,7 @@ TEST(StandardProperties, TheFaceCopiesAStartWithNoCyrillicLetterAndConvertsTheRe
     // from the first one: the result is the rules' own, with that start of
     // any length and in any buffer alignment, whatever stands after it (a
     // one-letter capital word takes the case of a longer word in that start).
-    const std::u16string_view tails[] = {u"Я ведаю сям'ю", u"\u00e9 снег", u"’я", u"ЁН", u"\u0501я"};
+    const std::u16string_view tails[] = {u"Я ведаю сям'ю", u"\u00e9 снег", u"’я", u"ЁН", u"\u0501я", u"@пошта.бел"};
     const std::u16string_view fills[] = {u"ABC DEF ", u"x'y 12, "};
     const RuleSet standard{true};
     for (const std::u16string_view fill : fills) {
