@@ -60,7 +60,14 @@ size_t Convert(TextConverter& tc, Conversion c, char16_t* text, uint32_t capacit
                 StandardLat2Cyr(in, out, o);
             };
             ConvertStandard(tc, lat2cyr, text, tra ? 0 : capacity, rules);
-            if (tra) TransliterateCyrillic(tc, text, capacity);
+            if (tra) {
+                // The transliteration has no letter for classical ґ: it is
+                // read as official г, so that every lacinka letter ends ASCII.
+                if (rules.classical) {
+                    for (char16_t& u : tc.work) u = u == u'ґ' ? u'г' : u == u'Ґ' ? u'Г' : u;
+                }
+                TransliterateCyrillic(tc, text, capacity);
+            }
         }
         const size_t m = tc.work.size();
         return m < capacity ? m : TextLength(text);

@@ -205,11 +205,16 @@ TEST(StandardRealText, NoGheInOfficialCyrillic) {
     ExpectAll({{u"ganak Higs GANAK", u"ганак Гігс ГАНАК", "g is г"}}, ToCyrillic, false);
     ExpectAll({{u"ganak Higs GANAK", u"ґанак Гіґс ҐАНАК", "classical Cyrillic keeps ґ"}}, ToCyrillic, true);
     // Lacinka to the transliteration reads official Cyrillic: ASCII out.
-    std::u16string text = u"ganak Higs";
-    text.resize(4 * text.size() + 1);
-    TextConverter tc;
-    const size_t n = Convert(tc, Conversion::Lat2Tra, text.data(), static_cast<uint32_t>(text.size()), RuleSet{true});
-    EXPECT_EQ(text.substr(0, n), u"hanak Hihs");
+    // Classical Cyrillic's ґ has no letter there: it reads as г, as official.
+    for (const bool classical : {false, true}) {
+        SCOPED_TRACE(classical ? "classical" : "official");
+        std::u16string text = u"ganak Higs GANAK";
+        text.resize(4 * text.size() + 1);
+        TextConverter tc;
+        const RuleSet rules{true, true, classical};
+        const size_t n = Convert(tc, Conversion::Lat2Tra, text.data(), static_cast<uint32_t>(text.size()), rules);
+        EXPECT_EQ(text.substr(0, n), u"hanak Hihs HANAK");
+    }
 }
 
 TEST(StandardRealText, SoftSignOfficialSpellingKeeps) {
