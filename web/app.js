@@ -303,13 +303,19 @@
           since = performance.now();
         }
       }
-      // The result view changes where the pieces did.
+      // The result view changes where the pieces' results did: within them,
+      // most of a piece converts as before.
       if (same) {
         let from = 0;
         for (let i = 0; i < h; i++) from += old[i].result.length;
-        let to = from;
-        for (let i = h; i < k; i++) to += old[i].result.length;
-        output.splice(from, to, middle.map((p) => p.result).join(''));
+        const was = old.slice(h, k).map((p) => p.result).join('');
+        const now = middle.map((p) => p.result).join('');
+        const m = Math.min(was.length, now.length);
+        let a = 0;
+        while (a < m && was.charCodeAt(a) === now.charCodeAt(a)) a++;
+        let b = 0;
+        while (b < m - a && was.charCodeAt(was.length - 1 - b) === now.charCodeAt(now.length - 1 - b)) b++;
+        output.splice(from + a, from + was.length - b, now.slice(a, now.length - b));
       } else {
         output.value = middle.map((p) => p.result).join('');
       }

@@ -142,6 +142,25 @@ const LunoraText = (() => {
     return lines;
   }
 
+  // Shows in `view`, whose blocks show `lines`, its text with [from, to)
+  // replaced by `insert`, and gives the blocks' lines: only the blocks that
+  // span change, cut again there (cut afresh, the text after would be cut
+  // elsewhere and every block after it shown again).
+  function splice(view, lines, from, to, insert) {
+    if (lines.length === 0) return show(view, insert);
+    // The blocks i to j that hold from and to.
+    let i = 0;
+    let start = 0;
+    while (i < lines.length - 1 && start + lines[i].length < from) start += lines[i++].length + 1;
+    let j = i;
+    let end = start;
+    while (j < lines.length - 1 && end + lines[j].length < to) end += lines[j++].length + 1;
+    const text = lines[i].slice(0, from - start) + insert + lines[j].slice(to - end);
+    const fresh = text === '' && j - i + 1 === lines.length ? [] : blocksOf(text);
+    replace(view, i, j + 1, fresh);
+    return [...lines.slice(0, i), ...fresh, ...lines.slice(j + 1)];
+  }
+
   // The selection within `view` as offsets in its text, or null.
   function selectionIn(view) {
     const s = getSelection();
@@ -266,7 +285,13 @@ const LunoraText = (() => {
       if (x === '') return a === 0 ? { from: 0, to: was - 1, insert: '' } : { from: a - 1, to: was - 1, insert: '' };
       return a < was ? { from: a, to: was - 1, insert: x.slice(0, -1) } : { from: was - 1, to: was - 1, insert: `\n${x.slice(0, -1)}` };
     };
-    return { text, change };
+    // Each block's line, where each block is one (some run in it).
+    const lines = () => {
+      absorb(observer.takeRecords());
+      if (els === null || parts.includes('')) return null;
+      return parts.map((p) => p.slice(0, -1));
+    };
+    return { text, change, lines };
   }
 
   const normalize = (text) => text.replace(/\r\n?/g, '\n');
@@ -304,7 +329,9 @@ const LunoraText = (() => {
       const start = sel ? Math.min(sel.start, sel.end) : whole.length;
       const end = sel ? Math.max(sel.start, sel.end) : whole.length;
       const after = whole.slice(0, start) + text + whole.slice(end);
-      show(view, after);
+      const lines = edits.lines();
+      if (lines === null) show(view, after);
+      else splice(view, lines, start, end, text);
       caretAt(view, start + text.length);
       undo = { before: whole, after, start, end };
       changed('insertFromPaste');
@@ -390,23 +417,7 @@ const LunoraText = (() => {
       get: () => lines.join('\n'),
       set: (text) => { lines = show(view, String(text)); },
     });
-    view.splice = (from, to, insert) => {
-      if (lines.length === 0) {
-        lines = show(view, insert);
-        return;
-      }
-      // The blocks i to j that hold from and to.
-      let i = 0;
-      let start = 0;
-      while (i < lines.length - 1 && start + lines[i].length < from) start += lines[i++].length + 1;
-      let j = i;
-      let end = start;
-      while (j < lines.length - 1 && end + lines[j].length < to) end += lines[j++].length + 1;
-      const text = lines[i].slice(0, from - start) + insert + lines[j].slice(to - end);
-      const fresh = text === '' && j - i + 1 === lines.length ? [] : blocksOf(text);
-      replace(view, i, j + 1, fresh);
-      lines = [...lines.slice(0, i), ...fresh, ...lines.slice(j + 1)];
-    };
+    view.splice = (from, to, insert) => { lines = splice(view, lines, from, to, insert); };
     view.addEventListener('copy', (e) => copySelection(view, e));
     return view;
   }
