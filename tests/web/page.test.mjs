@@ -478,6 +478,32 @@ describe('a change re-reads and re-shows only its blocks', { timeout: 120000 }, 
     });
   }
 
+  // A key beside the same character: where the old and new results differ
+  // is ambiguous, and the result view's change must still be one of them.
+  const beside = [
+    { why: 'a letter typed beside the same letter', find: 'zz', key: 'KeyZ' },
+    { why: 'Enter between line ends', find: '\n\n', key: 'Enter' },
+    { why: 'Backspace between line ends', find: '\n\n', key: 'Backspace' },
+    { why: 'Delete between line ends', find: '\n\n', key: 'Delete' },
+  ];
+  for (const c of beside) {
+    test(`a key beside the same character: ${c.why}`, async () => {
+      const text = 'ааа\n\n\nzzz\n'.repeat(20000);
+      const page = await open();
+      await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, text);
+      await resultIs(page, lunora.convert(text, 'cyr2lat'), 60000);
+      await page.$eval('#input', (el, find) => {
+        const t = el.children[el.children.length >> 1].firstChild;
+        el.focus();
+        getSelection().collapse(t, t.data.indexOf(find) + 1);
+      }, c.find);
+      await page.keyboard.press(c.key);
+      const typed = await value(page);
+      assert.equal(typed.length, text.length + (c.key.startsWith('Key') || c.key === 'Enter' ? 1 : -1));
+      await resultIs(page, lunora.convert(typed, 'cyr2lat'), 30000);
+    });
+  }
+
   // Keys at random places of a text of several pieces, by the browser's own
   // editing: letters, Enter, Backspace joining a block to the one before,
   // Delete joining the next, a selection across blocks typed over, and a
