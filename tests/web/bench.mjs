@@ -138,7 +138,7 @@ try {
       window.keyTimes = [];
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) {
-          if (e.name === 'keydown') window.keyTimes.push({ duration: e.duration, work: e.processingEnd - e.processingStart });
+          if (e.name === 'keydown') window.keyTimes.push({ duration: e.duration });
         }
       }).observe({ type: 'event', durationThreshold: 16 });
       window.pageWork = [];
@@ -163,8 +163,11 @@ try {
     console.log('| Step | ms |\n|---|---|');
     console.log(`| the page: conversion and result view (input event to result) | ${median(timed.page).toFixed(1)} |`);
     console.log(`| the key to the next frame (as the page sees it) | ${median(frames).toFixed(1)} |`);
-    console.log(`| keys Event Timing reports over 16 ms (of ${frames.length}) | ${timed.keys.length}` +
-      `${timed.keys.length ? `, median ${median(timed.keys.map((k) => k.duration)).toFixed(0)} ms` : ''} |`);
+    // Event Timing reports a key only from 16 ms (the next frame), in steps of 8 ms.
+    const over = timed.keys.filter((k) => k.duration > 16);
+    console.log(`| keys Event Timing reports at 16 ms, the next frame (of ${frames.length}) | ${timed.keys.length - over.length} |`);
+    console.log(`| keys Event Timing reports over 16 ms (of ${frames.length}) | ${over.length}` +
+      `${over.length ? `, median ${median(over.map((k) => k.duration)).toFixed(0)} ms` : ''} |`);
   } finally {
     await chromium.close();
     await server.close();
