@@ -35,8 +35,7 @@
   // The text holds line feeds only; a result is saved with the line ends of
   // the file last opened.
   let lineEnd = '\n';
-  let result = '';  // the converted text the result view shows
-  // Whether `result` is of the text and choices as they are now: not while
+  // Whether the result shown is of the text and choices as they are now: not while
   // the engine loads, a text converts in slices, or after a failure.
   let current = false;
   let lastFile = null;  // { bytes, name, shown }: read again when the encoding changes, if not edited since
@@ -179,9 +178,7 @@
   // Characters shown in each pane, kept with the pieces on a large text.
   const counts = { input: 0, output: 0 };
 
-  function setOutput(text, n = countCharacters(text)) {
-    output.value = text;
-    result = text;
+  function showOutputCount(n) {
     counts.output = n;
     showCount(n, $('output-count'));
   }
@@ -206,9 +203,12 @@
       channel.port2.postMessage(null);
     });
 
-  // The text last converted, in the engine's pieces with their results, and
-  // the choice they were converted by.
-  let converted = { key: '', pieces: [] };
+  // The text last converted, in the engine's pieces with their results (the
+  // result view shows them joined), and the choice they were converted by.
+  let converted = { key: '', pieces: [], length: 0 };
+  // Whether the input's changes since `converted` are what it reports: not
+  // after a conversion abandoned or failed, nor before the engine.
+  let followed = false;
 
   // Of the last text's pieces, how many `text` still starts (head) and ends
   // (tail) with, and the span between them [from, to) that must convert
@@ -235,46 +235,93 @@
       to = start;
       tail++;
     }
-    return { head, tail, from, to };
+    return { h: head, k: old.length - tail, text: text.slice(from, to) };
   }
 
-  // Converts the input; a newer call abandons an older one between slices.
+  // The same for a change of the last text, [from, to) replaced by
+  // `insert`: the pieces [h, k) it touches and their new text. The pieces
+  // before are kept, and those after that still follow a line feed.
+  function touched(old, { from, to, insert }) {
+    let h = 0;
+    let start = 0;
+    while (h < old.length && start + old[h].text.length <= from && old[h].text.endsWith('\n')) start += old[h++].text.length;
+    const lf = insert !== '' ? insert.endsWith('\n') : from === start || old[h].text.charCodeAt(from - 1 - start) === 10;
+    let k = h;
+    let end = start;
+    while (k < old.length && (end < to || (end === to && !lf))) end += old[k++].text.length;
+    const was = old.slice(h, k).map((p) => p.text).join('');
+    return { h, k, text: was.slice(0, from - start) + insert + was.slice(to - start) };
+  }
+
+  // Converts what changed in the input; a newer call abandons an older one
+  // between slices.
   async function refresh() {
     const id = ++job;
     current = false;
     showActions();
-    const text = input.value;
-    input.toggleAttribute('data-empty', text === '');
+    const change = input.takeChange();
+    const wasFollowed = followed;
+    followed = false;
     if (!engine) {
-      counts.input = countCharacters(text);
+      counts.input = countCharacters(input.value);
+      input.toggleAttribute('data-empty', counts.input === 0);
       showCount(counts.input, $('input-count'));
       return;
     }
     const { conversion, options } = choice();
+    const key = JSON.stringify([conversion, options]);
+    const same = converted.key === key;
+    const old = same ? converted.pieces : [];
+    let span;
+    let length;
+    if (same && wasFollowed && change.text === undefined) {
+      span = touched(old, change);
+      length = converted.length - (change.to - change.from) + change.insert.length;
+    } else {
+      const text = change.text !== undefined ? change.text : input.value;
+      span = unchanged(old, text);
+      length = text.length;
+    }
+    input.toggleAttribute('data-empty', length === 0);
+    const { h, k, text } = span;
     progress.hidden = text.length <= LARGE;
     try {
-      const key = JSON.stringify([conversion, options]);
-      const old = converted.key === key ? converted.pieces : [];
-      const { head, tail, from, to } = unchanged(old, text);
       const middle = [];
-      let pos = from;
+      let pos = 0;
       let since = performance.now();
-      while (pos < to) {
-        const end = Math.min(engine.pieceEnd(text, pos, SLICE), to);
+      while (pos < text.length) {
+        const end = engine.pieceEnd(text, pos, SLICE);
         const piece = text.slice(pos, end);
         const out = engine.convert(piece, conversion, options);
         // A piece ends at a line feed: no surrogate pair is cut.
         middle.push({ text: piece, result: out, count: countCharacters(piece), resultCount: countCharacters(out) });
         pos = end;
-        if (pos < to && performance.now() - since > BUDGET) {
-          progress.value = (pos - from) / (to - from);
+        if (pos < text.length && performance.now() - since > BUDGET) {
+          progress.value = pos / text.length;
           await yieldToBrowser();
           if (id !== job) return;
           since = performance.now();
         }
       }
-      const pieces = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
-      converted = { key, pieces };
+      // The result view changes where the pieces' results did: within them,
+      // most of a piece converts as before.
+      if (same) {
+        let from = 0;
+        for (let i = 0; i < h; i++) from += old[i].result.length;
+        const was = old.slice(h, k).map((p) => p.result).join('');
+        const now = middle.map((p) => p.result).join('');
+        const m = Math.min(was.length, now.length);
+        let a = 0;
+        while (a < m && was.charCodeAt(a) === now.charCodeAt(a)) a++;
+        let b = 0;
+        while (b < m - a && was.charCodeAt(was.length - 1 - b) === now.charCodeAt(now.length - 1 - b)) b++;
+        output.splice(from + a, from + was.length - b, now.slice(a, now.length - b));
+      } else {
+        output.value = middle.map((p) => p.result).join('');
+      }
+      const pieces = [...old.slice(0, h), ...middle, ...old.slice(k)];
+      converted = { key, pieces, length };
+      followed = true;
       let inputCount = 0;
       let outputCount = 0;
       for (const p of pieces) {
@@ -283,18 +330,19 @@
       }
       counts.input = inputCount;
       showCount(inputCount, $('input-count'));
-      setOutput(pieces.map((p) => p.result).join(''), outputCount);
+      showOutputCount(outputCount);
       current = true;
       showActions();
       // Read by the page's benchmark and tests: how much this change converted.
-      performance.mark('lunora:result', { detail: { converted: to - from } });
+      performance.mark('lunora:result', { detail: { converted: text.length } });
       if (status.dataset.kind === 'error') say('');
     } catch (e) {
       if (id !== job) return;
-      converted = { key: '', pieces: [] };
-      counts.input = countCharacters(text);
+      converted = { key: '', pieces: [], length: 0 };
+      counts.input = countCharacters(input.value);
       showCount(counts.input, $('input-count'));
-      setOutput('');
+      output.value = '';
+      showOutputCount(0);
       say(e instanceof RangeError ? strings.tooLarge : String(e), 'error');
     } finally {
       if (id === job) progress.hidden = true;
@@ -312,7 +360,7 @@
   function swapSides() {
     const reverse = REVERSE[choice().conversion];
     if (!reverse || !current) return;
-    input.value = result;
+    input.value = output.value;
     document.querySelector(`input[name=conversion][value=${reverse}]`).checked = true;
     choicesChanged();
   }
@@ -320,7 +368,7 @@
   async function copyResult() {
     if (!current) return;
     try {
-      await navigator.clipboard.writeText(result);
+      await navigator.clipboard.writeText(output.value);
       say(strings.copied);
     } catch (e) {
       // Without the asynchronous clipboard (an old browser, a denied
@@ -335,6 +383,7 @@
     if (!current) return;
     const base = fileName ? fileName.replace(/\.[^.]*$/, '') : 'lunora';
     const link = document.createElement('a');
+    const result = output.value;
     const text = lineEnd === '\n' ? result : result.replace(/\n/g, lineEnd);
     link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
     link.download = `${base}-${choice().conversion}.txt`;

@@ -110,23 +110,55 @@ const LunoraText = (() => {
       block.childNodes.length === (br ? 2 : 1) && (!br || block.lastChild.nodeName === 'BR');
   }
 
-  // Shows `text` in `view`; blocks that show their part already are kept.
-  // An empty text is no block at all: a caret in an empty view types into
-  // the view itself, not before an empty line.
+  // Replaces the blocks [i, j) of `view` by blocks showing `lines`.
+  function replace(view, i, j, lines) {
+    const kids = view.children;
+    let k = 0;
+    for (; k < lines.length && i + k < j; k++) {
+      if (!shows(kids[i + k], lines[k])) fill(kids[i + k], lines[k]);
+    }
+    for (let n = j - i - k; n > 0; n--) kids[i + k].remove();
+    if (k < lines.length) {
+      const at = kids[i + k] || null;
+      const rest = document.createDocumentFragment();
+      for (; k < lines.length; k++) rest.append(blockFor(lines[k]));
+      view.insertBefore(rest, at);
+    }
+  }
+
+  // Shows `text` in `view` and gives its blocks' lines; blocks that show
+  // their part already are kept, at the start and the end alike. An empty
+  // text is no block at all: a caret in an empty view types into the view
+  // itself, not before an empty line.
   function show(view, text) {
     const lines = text === '' ? [] : blocksOf(text);
-    const kids = view.childNodes;
-    if (view.children.length !== kids.length) view.textContent = '';  // not blocks as built here
+    const kids = view.children;
+    if (kids.length !== view.childNodes.length) view.textContent = '';  // not blocks as built here
+    let p = 0;
+    while (p < lines.length && p < kids.length && shows(kids[p], lines[p])) p++;
+    let s = 0;
+    while (s < lines.length - p && s < kids.length - p && shows(kids[kids.length - 1 - s], lines[lines.length - 1 - s])) s++;
+    replace(view, p, kids.length - s, lines.slice(p, lines.length - s));
+    return lines;
+  }
+
+  // Shows in `view`, whose blocks show `lines`, its text with [from, to)
+  // replaced by `insert`, and gives the blocks' lines: only the blocks that
+  // span change, cut again there (cut afresh, the text after would be cut
+  // elsewhere and every block after it shown again).
+  function splice(view, lines, from, to, insert) {
+    if (lines.length === 0) return show(view, insert);
+    // The blocks i to j that hold from and to.
     let i = 0;
-    for (; i < lines.length && i < kids.length; i++) {
-      if (!shows(kids[i], lines[i])) fill(kids[i], lines[i]);
-    }
-    while (kids.length > lines.length) view.lastChild.remove();
-    if (i < lines.length) {
-      const rest = document.createDocumentFragment();
-      for (; i < lines.length; i++) rest.append(blockFor(lines[i]));
-      view.append(rest);
-    }
+    let start = 0;
+    while (i < lines.length - 1 && start + lines[i].length < from) start += lines[i++].length + 1;
+    let j = i;
+    let end = start;
+    while (j < lines.length - 1 && end + lines[j].length < to) end += lines[j++].length + 1;
+    const text = lines[i].slice(0, from - start) + insert + lines[j].slice(to - end);
+    const fresh = text === '' && j - i + 1 === lines.length ? [] : blocksOf(text);
+    replace(view, i, j + 1, fresh);
+    return [...lines.slice(0, i), ...fresh, ...lines.slice(j + 1)];
   }
 
   // The selection within `view` as offsets in its text, or null.
@@ -168,6 +200,100 @@ const LunoraText = (() => {
     return true;
   }
 
+  // What a block of a view of blocks adds to its text: its runs, each
+  // ended by a line feed (the text is these joined, less the last one).
+  function part(block) {
+    const r = runs(block).runs;
+    return r.length === 0 ? '' : `${r.join('\n')}\n`;
+  }
+
+  const isBlock = (n) => n.nodeType === Node.ELEMENT_NODE && BLOCKS.has(n.tagName);
+
+  // Follows the browser's edits of `view` block by block, so that a key
+  // reads back one block, not the text. `change()` gives what changed since
+  // its last call, as the span [from, to) of the text then and the text
+  // now in its place, or { text } (the whole text) where the view is not
+  // only blocks (a text typed into an empty view, before any block).
+  function follow(view) {
+    let els = null;  // the view's blocks as last read; null: not blocks
+    let parts = [];  // each one's part of the text
+    let head = 0;  // blocks not changed since the last change() at the start
+    let tail = 0;  // and at the end
+    let taken = -1;  // the length of the parts joined then; -1: not known
+    const absorb = (records) => {
+      if (records.length === 0) return;
+      const now = [...view.childNodes];
+      if (els === null || !now.every(isBlock)) {
+        els = now.every(isBlock) ? now : null;
+        parts = els === null ? [] : now.map(part);
+        head = 0;
+        tail = 0;
+        return;
+      }
+      const dirty = new Set();
+      for (const r of records) {
+        let n = r.target;
+        while (n && n !== view && n.parentNode !== view) n = n.parentNode;
+        if (n && n !== view) dirty.add(n);
+      }
+      const m = Math.min(now.length, els.length);
+      let i = 0;
+      while (i < m && now[i] === els[i] && !dirty.has(now[i])) i++;
+      let j = 0;
+      while (j < m - i && now[now.length - 1 - j] === els[els.length - 1 - j] && !dirty.has(now[now.length - 1 - j])) j++;
+      const fresh = now.slice(i, now.length - j).map(part);
+      parts = [...parts.slice(0, i), ...fresh, ...parts.slice(els.length - j)];
+      els = now;
+      head = Math.min(head, i);
+      tail = Math.min(tail, j);
+    };
+    const observer = new MutationObserver(absorb);
+    observer.observe(view, { childList: true, subtree: true, characterData: true });
+    absorb([{ target: view }]);
+    const joined = () => {
+      const c = parts.join('');
+      return c.endsWith('\n') ? c.slice(0, -1) : c;
+    };
+    const text = () => {
+      absorb(observer.takeRecords());
+      return els === null ? textOf(view) : joined();
+    };
+    const change = () => {
+      absorb(observer.takeRecords());
+      const was = taken;
+      const n = parts.length;
+      const h = Math.min(head, n);
+      const t = Math.min(tail, n - h);
+      head = n;
+      tail = n;
+      if (els === null) {
+        taken = -1;
+        return { text: textOf(view) };
+      }
+      let a = 0;
+      for (let i = 0; i < h; i++) a += parts[i].length;
+      let after = 0;
+      for (let i = n - t; i < n; i++) after += parts[i].length;
+      const x = parts.slice(h, n - t).join('');
+      taken = a + x.length + after;
+      if (was < 0) return { text: joined() };
+      // The parts joined changed [a, b) to x; the text is them less the
+      // last line feed, which only a change at the end touches.
+      const b = was - after;
+      if (b < was) return { from: a, to: b, insert: x };
+      if (was === 0) return { from: 0, to: 0, insert: x.slice(0, -1) };
+      if (x === '') return a === 0 ? { from: 0, to: was - 1, insert: '' } : { from: a - 1, to: was - 1, insert: '' };
+      return a < was ? { from: a, to: was - 1, insert: x.slice(0, -1) } : { from: was - 1, to: was - 1, insert: `\n${x.slice(0, -1)}` };
+    };
+    // Each block's line, where each block is one (some run in it).
+    const lines = () => {
+      absorb(observer.takeRecords());
+      if (els === null || parts.includes('')) return null;
+      return parts.map((p) => p.slice(0, -1));
+    };
+    return { text, change, lines };
+  }
+
   const normalize = (text) => text.replace(/\r\n?/g, '\n');
 
   // Makes `view` an editable text: its `value` is the text shown, as a
@@ -181,10 +307,13 @@ const LunoraText = (() => {
     } catch (e) {
       view.contentEditable = 'true';
     }
+    const edits = follow(view);
     Object.defineProperty(view, 'value', {
-      get: () => runs(view).runs.join('\n'),
-      set: (text) => show(view, normalize(String(text))),
+      get: edits.text,
+      set: (text) => { show(view, normalize(String(text))); },
     });
+    // What changed since the last call (see follow).
+    view.takeChange = edits.change;
 
     // Pasted text goes into the blocks directly, not through the browser's
     // editing: that takes seconds for a few thousand lines, turns line
@@ -200,7 +329,9 @@ const LunoraText = (() => {
       const start = sel ? Math.min(sel.start, sel.end) : whole.length;
       const end = sel ? Math.max(sel.start, sel.end) : whole.length;
       const after = whole.slice(0, start) + text + whole.slice(end);
-      show(view, after);
+      const lines = edits.lines();
+      if (lines === null) show(view, after);
+      else splice(view, lines, start, end, text);
       caretAt(view, start + text.length);
       undo = { before: whole, after, start, end };
       changed('insertFromPaste');
@@ -277,16 +408,22 @@ const LunoraText = (() => {
     return view;
   }
 
-  // Makes `view` a read-only text: its `value` is the text shown; copying a
-  // selection gives its text.
+  // Makes `view` a read-only text: its `value` is the text shown;
+  // `splice(from, to, insert)` shows it with [from, to) replaced, changing
+  // only the blocks that span; copying a selection gives its text.
   function readOnly(view) {
+    let lines = show(view, '');  // the blocks' lines: the text is them joined by line feeds
     Object.defineProperty(view, 'value', {
-      get: () => runs(view).runs.join('\n'),
-      set: (text) => show(view, String(text)),
+      get: () => lines.join('\n'),
+      set: (text) => { lines = show(view, String(text)); },
     });
+    view.splice = (from, to, insert) => { lines = splice(view, lines, from, to, insert); };
     view.addEventListener('copy', (e) => copySelection(view, e));
     return view;
   }
 
-  return { editable, readOnly };
+  // The text any view shows, read whole from its nodes.
+  const textOf = (view) => runs(view).runs.join('\n');
+
+  return { editable, readOnly, textOf };
 })();

@@ -84,6 +84,13 @@ async function typeInto(page, text) {
   await page.type('#input', text);
 }
 
+const value = (page) => page.$eval('#input', (e) => e.value);
+const ctrl = async (page, key) => {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+};
+
 describe('the page converts', { timeout: 60000 }, () => {
   // Each conversion and rule set, chosen by clicking, against the module.
   const choices = [
@@ -268,12 +275,6 @@ describe('the text views: blocks read back as the lines they show', { timeout: 6
     getSelection().removeAllRanges();
     getSelection().addRange(range);
   }, start, end);
-  const value = (page) => page.$eval('#input', (e) => e.value);
-  const ctrl = async (page, key) => {
-    await page.keyboard.down('Control');
-    await page.keyboard.press(key);
-    await page.keyboard.up('Control');
-  };
 
   // Edits by the keyboard, the browser's own editing across the blocks.
   const edits = [
@@ -348,6 +349,252 @@ describe('the text views: blocks read back as the lines they show', { timeout: 6
         await ctrl(page, 'KeyX');
         sameText(await value(page), two.slice(0, 7990) + two.slice(end), 'the text after a cut');
       }
+    });
+  }
+});
+
+// A change re-reads the blocks it touched and re-shows the result's blocks
+// it changed. The texts are checked against each view read whole from its
+// nodes (LunoraText.textOf), after random changes from fixed seeds.
+describe('a change re-reads and re-shows only its blocks', { timeout: 120000 }, () => {
+  // A text of lines of all lengths: short ones, empty ones, and lines longer
+  // than a block (8192 units) with no line feed.
+  const lines = (seed, n) => {
+    let x = seed;
+    const next = (m) => { x = (Math.imul(x, 1103515245) + 12345) >>> 0; return (x >>> 8) % m; };
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      const long = next(40) === 0;
+      out.push('Ясь ел лён, сьнег. '.repeat(long ? 600 + next(400) : next(12)));
+    }
+    return out.join('\n');
+  };
+
+  for (const seed of [1, 7, 42]) {
+    test(`the result view's splices, seed ${seed}: the text as spliced, each splice re-showing only the blocks it spans`, async () => {
+      const page = await open();
+      const failures = await page.evaluate((seed, start) => {
+        let x = seed;
+        const next = (m) => { x = (Math.imul(x, 1103515245) + 12345) >>> 0; return (x >>> 8) % m; };
+        const pieces = ['\n', 'а', 'б', 'в\n', '\n\n', 'ў', '\r', '\0', 'гд\nе'];
+        const view = LunoraText.readOnly(document.createElement('div'));
+        document.body.append(view);
+        let want = start;
+        view.value = want;
+        const seen = new MutationObserver(() => {});
+        seen.observe(view, { childList: true, subtree: true, characterData: true });
+        const failed = [];
+        for (let op = 0; op < 400 && failed.length < 5; op++) {
+          let from = next(want.length + 1);
+          const kind = next(20);
+          // Mostly keys; now and then a long span, the whole text or a long insert.
+          let to = kind === 0 ? want.length : Math.min(want.length, from + (kind === 1 ? next(40000) : next(3)));
+          if (kind === 0) from = 0;
+          let insert = '';
+          const n = kind === 2 ? 2000 : next(4);
+          for (let i = 0; i < n; i++) insert += pieces[next(pieces.length)];
+          seen.takeRecords();
+          view.splice(from, to, insert);
+          want = want.slice(0, from) + insert + want.slice(to);
+          const touched = new Set();
+          for (const r of seen.takeRecords()) {
+            let b = r.target;
+            while (b && b !== view && b.parentNode !== view) b = b.parentNode;
+            if (b === view) for (const a of [...r.addedNodes, ...r.removedNodes]) touched.add(a);
+            else if (b) touched.add(b);
+          }
+          const what = `op ${op}: [${from}, ${to}) of ${want.length - insert.length + to - from} ← ${JSON.stringify(insert.slice(0, 20))}`;
+          if (view.value !== want) failed.push(`${what}: value differs`);
+          else if (LunoraText.textOf(view) !== want) failed.push(`${what}: the blocks show another text`);
+          // A short change within a block or two touches three blocks at most.
+          else if (to - from < 3 && insert.length < 12 && touched.size > 3) failed.push(`${what}: ${touched.size} blocks touched`);
+        }
+        return failed;
+      }, seed, lines(seed, 300));
+      assert.deepEqual(failures, []);
+    });
+  }
+
+  for (const seed of [3, 11, 99]) {
+    test(`the text view's edits, seed ${seed}: each change it reports is the text's`, async () => {
+      const page = await open();
+      const failures = await page.evaluate((seed, start) => {
+        let x = seed;
+        const next = (m) => { x = (Math.imul(x, 1103515245) + 12345) >>> 0; return (x >>> 8) % m; };
+        const view = LunoraText.editable(document.createElement('div'));
+        document.body.append(view);
+        view.value = start;
+        let was = view.takeChange().text;
+        const failed = was === start ? [] : ['the first change is not the whole text'];
+        const div = (...kids) => {
+          const d = document.createElement('div');
+          d.append(...kids);
+          return d;
+        };
+        // The browser's edits, roughly: typing into a block, Enter splitting
+        // one, Backspace joining two, blocks removed and made, line breaks.
+        const edits = [
+          (b) => { if (b.firstChild && b.firstChild.nodeType === Node.TEXT_NODE) b.firstChild.insertData(next(b.firstChild.length + 1), 'щ'); else b.prepend('ы'); },
+          (b) => {
+            const t = b.firstChild;
+            if (!t || t.nodeType !== Node.TEXT_NODE) return;
+            const rest = t.splitText(next(t.length + 1));
+            b.after(div(rest, ...[...b.childNodes].filter((n) => n !== t)));
+          },
+          (b) => { const n = b.nextElementSibling; if (n) { b.append(...n.childNodes); n.remove(); } },
+          (b) => b.remove(),
+          (b) => b.before(div('х', document.createElement('br'), 'ц')),
+          (b) => b.append(document.createElement('br')),
+          (b) => b.after(div(div('ч'), 'ш')),
+          (b) => { if (b.firstChild) b.firstChild.remove(); },
+          (b) => b.replaceChildren(),
+          (b) => b.after(document.createElement('p')),
+        ];
+        for (let round = 0; round < 300 && failed.length < 5; round++) {
+          const n = 1 + next(3);
+          for (let k = 0; k < n; k++) {
+            const blocks = view.children;
+            if (blocks.length === 0) view.append(div('ж'));
+            else edits[next(edits.length)](blocks[next(blocks.length)]);
+          }
+          // Now and then a text typed straight into the view, not in a block.
+          let one = n === 1;
+          if (next(60) === 0) { view.append('э'); one = false; }
+          if (next(60) === 0) { view.value = view.value.slice(0, 100000); one = false; }
+          const c = view.takeChange();
+          const now = LunoraText.textOf(view);
+          const got = c.text !== undefined ? c.text : was.slice(0, c.from) + c.insert + was.slice(c.to);
+          if (got !== now) failed.push(`round ${round}: ${JSON.stringify({ ...c, insert: c.insert && c.insert.slice(0, 30) })} gives another text`);
+          else if (view.value !== now) failed.push(`round ${round}: the value is another text`);
+          // One edit touches two blocks at most: they are all that is re-read.
+          else if (one && c.text === undefined && c.insert.length > 2 * (Math.max(...[...view.children].map((e) => e.textContent.length)) + 1)) {
+            failed.push(`round ${round}: ${c.insert.length} units re-read of ${now.length}`);
+          }
+          was = now;
+        }
+        return failed;
+      }, seed, lines(seed, 400));
+      assert.deepEqual(failures, []);
+    });
+  }
+
+  // A key beside the same character: where the old and new results differ
+  // is ambiguous, and the result view's change must still be one of them.
+  const beside = [
+    { why: 'a letter typed beside the same letter', find: 'zz', key: 'KeyZ' },
+    { why: 'Enter between line ends', find: '\n\n', key: 'Enter' },
+    { why: 'Backspace between line ends', find: '\n\n', key: 'Backspace' },
+    { why: 'Delete between line ends', find: '\n\n', key: 'Delete' },
+  ];
+  for (const c of beside) {
+    test(`a key beside the same character: ${c.why}`, async () => {
+      const text = 'ааа\n\n\nzzz\n'.repeat(20000);
+      const page = await open();
+      await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, text);
+      await resultIs(page, lunora.convert(text, 'cyr2lat'), 60000);
+      await page.$eval('#input', (el, find) => {
+        const t = el.children[el.children.length >> 1].firstChild;
+        el.focus();
+        getSelection().collapse(t, t.data.indexOf(find) + 1);
+      }, c.find);
+      await page.keyboard.press(c.key);
+      const typed = await value(page);
+      assert.equal(typed.length, text.length + (c.key.startsWith('Key') || c.key === 'Enter' ? 1 : -1));
+      await resultIs(page, lunora.convert(typed, 'cyr2lat'), 30000);
+    });
+  }
+
+  // Keys at random places of a text of several pieces, by the browser's own
+  // editing: letters, Enter, Backspace joining a block to the one before,
+  // Delete joining the next, a selection across blocks typed over, and a
+  // paste with CRLF and a NUL. Each change the text view reports must be
+  // the text's, each key converts a piece or two and re-shows a few of the
+  // result's blocks, and the result stays the whole text's.
+  for (const seed of [5, 23]) {
+    test(`keys at random places, seed ${seed}: the result is the whole text's, a few blocks re-shown`, async () => {
+      const text = lines(seed, 1500);
+      const options = { standard: true };
+      const page = await open('#conversion=cyr2lat&rules=standard&softness=on');
+      await page.$eval('#input', (el, t) => { el.value = t; el.dispatchEvent(new Event('input')); }, text);
+      await resultIs(page, lunora.convert(text, 'cyr2lat', options), 60000);
+      await page.evaluate(() => {
+        const input = document.getElementById('input');
+        const take = input.takeChange;
+        let was = LunoraText.textOf(input);
+        window.wrong = [];
+        input.takeChange = () => {
+          const c = take();
+          const now = LunoraText.textOf(input);
+          const got = c.text !== undefined ? c.text : was.slice(0, c.from) + c.insert + was.slice(c.to);
+          if (got !== now) window.wrong.push(JSON.stringify({ ...c, insert: c.insert && c.insert.slice(0, 30) }));
+          was = now;
+          return c;
+        };
+        const output = document.getElementById('output');
+        // The records of a key: given to the callback, as the key takes
+        // more than a task.
+        let records = [];
+        window.seen = new MutationObserver((list) => { records.push(...list); });
+        window.seen.observe(output, { childList: true, subtree: true, characterData: true });
+        window.forget = () => { window.seen.takeRecords(); records = []; };
+        window.touched = () => {
+          const blocks = new Set();
+          for (const r of [...records, ...window.seen.takeRecords()]) {
+            let b = r.target;
+            while (b && b !== output && b.parentNode !== output) b = b.parentNode;
+            if (b === output) for (const a of [...r.addedNodes, ...r.removedNodes]) blocks.add(a);
+            else if (b) blocks.add(b);
+          }
+          return blocks.size;
+        };
+      });
+      await page.evaluate((t) => navigator.clipboard.writeText(t), 'п\r\nр\0с\r\n');
+      let x = seed;
+      const next = (m) => { x = (Math.imul(x, 1103515245) + 12345) >>> 0; return (x >>> 8) % m; };
+      const ops = [['KeyZ'], ['Enter'], ['Backspace'], ['Delete'], ['KeyQ'], ['paste']];
+      const report = [];
+      for (let op = 0; op < 30; op++) {
+        const [key] = ops[next(ops.length)];
+        // Where: a block, and in it the start (Backspace), the end (Delete), a
+        // selection into the next block (KeyQ) or a place within.
+        const r = [next(1 << 20), next(1 << 20)];
+        const placed = await page.evaluate((key, r) => {
+          const input = document.getElementById('input');
+          const blocks = [...input.children].filter((b) => b.firstChild && b.firstChild.nodeType === Node.TEXT_NODE);
+          if (blocks.length < 2) return false;
+          const i = r[0] % (blocks.length - 1);
+          const t = blocks[i].firstChild;
+          const range = document.createRange();
+          if (key === 'Backspace') range.setStart(t, 0);
+          else if (key === 'Delete') range.setStart(t, t.length);
+          else range.setStart(t, r[1] % (t.length + 1));
+          if (key === 'KeyQ') range.setEnd(blocks[i + 1].firstChild, r[1] % (blocks[i + 1].firstChild.length + 1));
+          input.focus();
+          getSelection().removeAllRanges();
+          getSelection().addRange(range);
+          window.forget();
+          return true;
+        }, key, r);
+        if (!placed) break;
+        const marks = await page.evaluate(() => performance.getEntriesByName('lunora:result').length);
+        if (key === 'paste') await ctrl(page, 'KeyV');
+        else await page.keyboard.press(key);
+        await page.waitForFunction((n) => performance.getEntriesByName('lunora:result').length > n, { timeout: 20000 }, marks);
+        const done = await page.evaluate(() => ({
+          converted: performance.getEntriesByName('lunora:result').pop().detail.converted, touched: window.touched(),
+        }));
+        report.push(`${key}: ${done.converted} converted, ${done.touched} blocks`);
+        // Two pieces where a line feed between them went, and a line.
+        assert.ok(done.converted <= 2 * ((1 << 16) + 20000), `op ${op}, ${key}: converted ${done.converted} units`);
+        assert.ok(done.touched <= 4, `op ${op}, ${key}: ${done.touched} blocks of the result re-shown`);
+      }
+      const typed = await value(page);
+      assert.notEqual(typed, text);
+      assert.ok(!typed.includes('\r') && typed.includes('\0'), 'the paste, its line ends as line feeds');
+      assert.deepEqual(await page.evaluate(() => window.wrong), [], 'changes the text view reported');
+      sameText(typed, await page.$eval('#input', (el) => LunoraText.textOf(el)), 'the text read whole');
+      await resultIs(page, lunora.convert(typed, 'cyr2lat', options), 30000);
+      console.log(report.join('; '));
     });
   }
 });
