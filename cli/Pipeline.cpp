@@ -328,6 +328,9 @@ bool WriteOut(int out, const std::string& bytes, Outcome& outcome) {
     return !outcome.writeFailed;
 }
 
+// A check's piece, in conversion pieces.
+constexpr int64_t kCheckPieces = 8;
+
 // Bytes read past a piece's end at first, where its last cut is looked for.
 constexpr int64_t kLook = 4096;
 
@@ -388,10 +391,13 @@ Outcome Pipeline::FilePass(int in, int64_t begin, int64_t end, int out, bool val
     Outcome outcome;
     // The conversion runs when checking only if the output encoding may lack a character.
     const bool convert = !validating || !settings_.to.unicode;
-    const int64_t piece = static_cast<int64_t>(PieceBytes());
+    // A check only reads and scans its pieces: larger ones cost fewer
+    // reads and fewer waits at the end of a batch.
+    const int64_t piece = static_cast<int64_t>(PieceBytes()) * (convert ? 1 : kCheckPieces);
     const ByteCuts cuts(settings_.conversion, settings_.rules);
-    // A few pieces a job: the results wait for the batch to be written.
-    const size_t batch = std::max<size_t>(size_t{4} * jobs_, 8);
+    // Eight pieces a job: the results wait for the batch to be written,
+    // and every batch ends in a wait for its slowest piece.
+    const size_t batch = std::max<size_t>(size_t{8} * jobs_, 8);
     if (!validating && !WriteOut(out, Mark(bom_), outcome)) return outcome;
     std::vector<Piece> pieces;
     std::vector<int64_t> spans;
