@@ -316,67 +316,6 @@ void Pipeline::Process(std::vector<Piece>& pieces, const std::function<void(Piec
                helpers);
 }
 
-Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
-    // From where the file is now: a reader before may have taken a part.
-    const int64_t start = regular ? Offset(in) : -1;
-    // A thread costs more to start here than a few pieces take to convert:
-    // a file of a few MiB is done sooner on a few.
-    // A stateful output encoding is encoded in order, by one encoder.
-    jobs_ = settings_.to.stateful ? 1 : settings_.jobs;
-    if (start >= 0 && settings_.jobsBySize) {
-        const int64_t size = FileSize(in);
-        if (size >= 0) {
-            const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(size - start, 0));
-            jobs_ = static_cast<unsigned>(std::clamp<uint64_t>(left / (uint64_t{8} * PieceBytes()), 1, jobs_));
-        }
-    }
-    auto failed = [](std::string error) {
-        Outcome o;
-        o.ok = false;
-        o.error = std::move(error);
-        return o;
-    };
-    // A file whose encoding is cut as bytes goes by pieces, each read by
-    // the worker that converts it; its head tells the encoding first.
-    bool byPieces = false;
-    int64_t begin = start, end = -1;
-    if (start >= 0 && (end = FileSize(in)) > start) {
-        std::string head(static_cast<size_t>(std::min<int64_t>(end - start, kHead + 4)), '\0');
-        const long got = ReadAt(in, &head[0], head.size(), start);
-        if (got < 0) return failed(std::string(" ") + std::strerror(errno));
-        head.resize(static_cast<size_t>(got));
-        from_ = settings_.from;
-        const size_t bom = ReadBom(head.data(), head.size(), settings_.fromGiven, from_);
-        if (from_.lineCuttable) {
-            if (const std::string why = HeadFault(head.data() + bom, head.size() - bom); !why.empty()) return failed(why);
-            StartInput(bom);
-            start_ = start;
-            begin = start + static_cast<int64_t>(bom);
-            byPieces = true;
-        }
-    }
-    const auto pass = [&](int to, bool validating) {
-        return byPieces ? FilePass(in, begin, end, to, validating) : Pass(in, regular, to, validating);
-    };
-    if (regular && !settings_.replace && !discarded) {
-        if (start < 0) return failed(std::string(" ") + std::strerror(errno));
-        countLines_ = false;
-        Outcome checked = pass(-1, true);
-        countLines_ = true;
-        if (!checked.ok) {
-            // Again with line numbers, for the message.
-            if (!byPieces && !SeekTo(in, start)) return checked;
-            checked = pass(-1, true);
-            if (!checked.ok) return checked;
-        }
-        if (!byPieces && !SeekTo(in, start)) return failed(std::string(" ") + std::strerror(errno));
-    }
-    const Outcome outcome = pass(out, false);
-    // Read to its end, as a filter leaves a file it shares with a reader after it.
-    if (byPieces) SeekTo(in, end);
-    return outcome;
-}
-
 namespace {
 
 // Writes what a piece gave, unless the output is not kept or a write failed.
@@ -388,6 +327,9 @@ bool WriteOut(int out, const std::string& bytes, Outcome& outcome) {
     }
     return !outcome.writeFailed;
 }
+
+// A check's piece, in conversion pieces.
+constexpr int64_t kCheckPieces = 8;
 
 // Bytes read past a piece's end at first, where its last cut is looked for.
 constexpr int64_t kLook = 4096;
@@ -449,10 +391,13 @@ Outcome Pipeline::FilePass(int in, int64_t begin, int64_t end, int out, bool val
     Outcome outcome;
     // The conversion runs when checking only if the output encoding may lack a character.
     const bool convert = !validating || !settings_.to.unicode;
-    const int64_t piece = static_cast<int64_t>(PieceBytes());
+    // A check only reads and scans its pieces: larger ones cost fewer
+    // reads and fewer waits at the end of a batch.
+    const int64_t piece = static_cast<int64_t>(PieceBytes()) * (convert ? 1 : kCheckPieces);
     const ByteCuts cuts(settings_.conversion, settings_.rules);
-    // A few pieces a job: the results wait for the batch to be written.
-    const size_t batch = std::max<size_t>(size_t{4} * jobs_, 8);
+    // Eight pieces a job: the results wait for the batch to be written,
+    // and every batch ends in a wait for its slowest piece.
+    const size_t batch = std::max<size_t>(size_t{8} * jobs_, 8);
     if (!validating && !WriteOut(out, Mark(bom_), outcome)) return outcome;
     std::vector<Piece> pieces;
     std::vector<int64_t> spans;
@@ -477,200 +422,328 @@ Outcome Pipeline::FilePass(int in, int64_t begin, int64_t end, int out, bool val
                 if (p.fault == Piece::kNone && p.size > 0) ProcessOne(p, w, convert);
             },
             nullptr);
-        for (Piece& p : pieces) {
-            if (!WriteOut(out, p.out, outcome)) return outcome;
-            outcome.replacedIn += p.replacedIn;
-            outcome.replacedOut += p.replacedOut;
-            if (p.fault != Piece::kNone) {
-                outcome.ok = false;
-                outcome.error = FaultMessage(p, line);
-                return outcome;
-            }
-            line += p.lines;
-        }
+        if (!WriteInOrder(pieces, out, line, outcome)) return outcome;
     }
     if (!validating) WriteOut(out, Flush(), outcome);
     return outcome;
 }
 
-Outcome Pipeline::Pass(int in, bool regular, int out, bool validating) {
-    Outcome outcome;
-    // The conversion runs when checking only if the output encoding may lack a character.
-    const bool convert = !validating || !settings_.to.unicode;
-    const size_t piece = PieceBytes();
-    // A regular file is checked first, or its output thrown away on a
-    // fault: it may be cut anywhere the rules allow.
-    const Conversion conversion = settings_.conversion;
-    const ByteCuts anyCut(conversion, settings_.rules), lineCut(conversion, settings_.rules, !regular);
-    // Two pieces a job, and not too many reads: small enough that what a
-    // read copies in is still in cache when its pieces are checked or converted.
-    const size_t batch = std::max<size_t>(size_t{128} << 10, size_t{2} * jobs_ * piece);
-    std::string& buf = buf_;
-    size_t have = 0;
-    // A file's next batch is read into `ahead` while the threads convert this one.
-    std::string& ahead = ahead_;
-    size_t aheadHave = 0;
-    int aheadErrno = 0;
-    uint64_t base = 0;  // input offset of buf[0]
-    uint64_t line = 1;
-    bool eof = false, started = false;
-    std::unique_ptr<Decoder> streamDecoder;  // for encodings not cut as bytes
-    std::u16string units;
-    bool decodeFailed = false;
-    int64_t decodeBad = 0;
-    uint64_t unitsBase = 0;  // input offset of the bytes last decoded into units
-    std::vector<Piece> pieces;
-    // The pieces' output buffers, kept from batch to batch.
-    std::vector<std::string> spare;
-    auto nextPiece = [&]() -> Piece& {
-        Piece& x = pieces.emplace_back();
-        if (!spare.empty()) {
-            x.out = std::move(spare.back());
-            spare.pop_back();
+// Writes the pieces' output in input order and adds up what they replaced;
+// false at a failed write or at the first piece with a fault (named in
+// `outcome`), whose output ends before it.
+bool Pipeline::WriteInOrder(const std::vector<Piece>& pieces, int out, uint64_t& line, Outcome& outcome) const {
+    for (const Piece& p : pieces) {
+        if (!WriteOut(out, p.out, outcome)) return false;
+        outcome.replacedIn += p.replacedIn;
+        outcome.replacedOut += p.replacedOut;
+        if (p.fault != Piece::kNone) {
+            outcome.ok = false;
+            outcome.error = FaultMessage(p, line);
+            return false;
         }
-        return x;
-    };
-    size_t uncut = 0;  // buf holds no cut below this
-    bool starving = false;
+        line += p.lines;
+    }
+    return true;
+}
 
-    auto fail = [&outcome](std::string error) {
-        outcome.ok = false;
-        outcome.error = std::move(error);
-        return outcome;
-    };
-    auto write = [&](const std::string& bytes) { return WriteOut(out, bytes, outcome); };
+// A stream, or a file whose encoding is not cut as bytes, taken in batches:
+// each batch is read, cut into pieces, converted on the workers and written
+// in order; what follows its last cut begins the next batch.
+class Pipeline::Stream {
+public:
+    Stream(Pipeline& pipeline, int in, bool regular, int out, bool validating)
+        : p_(pipeline),
+          in_(in),
+          out_(out),
+          regular_(regular),
+          validating_(validating),
+          convert_(!validating || !pipeline.settings_.to.unicode),
+          piece_(PieceBytes()),
+          // A regular file is checked first, or its output thrown away on a
+          // fault: it may be cut anywhere the rules allow; a stream after
+          // line feeds, so that its output stops after a whole line.
+          anyCut_(pipeline.settings_.conversion, pipeline.settings_.rules),
+          lineCut_(pipeline.settings_.conversion, pipeline.settings_.rules, !regular),
+          // Two pieces a job, and not too many reads: small enough that what a
+          // read copies in is still in cache when its pieces are checked or converted.
+          batch_(std::max<size_t>(size_t{128} << 10, size_t{2} * pipeline.jobs_ * piece_)),
+          buf_(pipeline.buf_),
+          ahead_(pipeline.ahead_) {}
 
-    for (;;) {
-        // Read a batch from a file; from a stream, what is there now.
-        // A line longer than the buffer: read on until it ends.
-        const size_t want = starving ? have + batch : batch;
-        starving = false;
-        while (!eof && have < want) {
-            // Grown as the input comes, so that a small one touches little memory.
-            if (have == buf.size()) buf.resize(std::min(want, std::max<size_t>(2 * buf.size(), size_t{64} << 10)));
-            const long got = ReadSome(in, &buf[have], buf.size() - have);
-            if (got < 0) return fail(std::string(" ") + std::strerror(errno));
-            if (got == 0) eof = true;
-            have += static_cast<size_t>(got);
-            // A stream that waits for its writer: convert what came, so each line shows when it is
-            // whole. A millisecond's grace lets a fast writer fill a batch for every core.
-            if (!regular && !ReadyToRead(in, 1)) break;
-        }
-        if (!started) {
-            if (!eof && BomPrefix(buf.data(), have, settings_.fromGiven, settings_.from)) continue;
-            started = true;
-            from_ = settings_.from;
-            const size_t bom = ReadBom(buf.data(), have, settings_.fromGiven, from_);
-            std::memmove(&buf[0], buf.data() + bom, have - bom);
-            have -= bom;
-            base = bom;
-            if (const std::string why = HeadFault(buf.data(), have); !why.empty()) return fail(why);
-            StartInput(bom);
-            if (!from_.lineCuttable) streamDecoder = std::make_unique<Decoder>(from_);
-            if (!validating && !write(Mark(bom))) return outcome;
-        }
-
-        for (Piece& p : pieces) {
-            p.out.clear();
-            spare.push_back(std::move(p.out));
-        }
-        pieces.clear();
-        size_t ready = 0;
-        if (from_.lineCuttable) {
-            ready = eof ? have : lineCut.Last(buf.data(), have, uncut);
-            const bool longLine = ready == 0 && have > kLongLine;
-            if (longLine) ready = anyCut.Last(buf.data(), have);
-            // A long line is looked through once, not again at each read.
-            uncut = ready == 0 ? have : 0;
-            starving = ready == 0 && !eof;
-            const ByteCuts& cuts = longLine ? anyCut : lineCut;
-            for (size_t p = 0; p < ready;) {
-                const size_t e = p + cuts.PieceEnd(buf.data() + p, ready - p, piece);
-                Piece& x = nextPiece();
-                x.bytes = buf.data() + p;
-                x.size = e - p;
-                x.offset = base + p;
-                p = e;
+    Outcome Run() {
+        for (;;) {
+            if (!Read()) return outcome_;
+            if (!started_) {
+                // A BOM's first bytes alone do not tell the encoding yet.
+                if (!eof_ && BomPrefix(buf_.data(), have_, p_.settings_.fromGiven, p_.settings_.from)) continue;
+                if (!Start()) return outcome_;
             }
-        } else {
-            if (have > 0 || eof) {
-                unitsBase = base;
-                if (!streamDecoder->Decode(buf.data(), have, eof, settings_.replace, units, decodeBad,
-                                           outcome.replacedIn)) {
-                    decodeFailed = true;
-                    const size_t lf = units.rfind(u'\n');
-                    // Lines before the fault: those still held plus what is written below.
-                    units.resize(lf == std::u16string::npos ? 0 : lf + 1);
-                }
-                base += have;
-                have = 0;
+            const size_t ready = p_.from_.lineCuttable ? CutBytes() : CutUnits();
+            // A file's next batch is read while the workers convert this one.
+            const bool readAhead = regular_ && p_.from_.lineCuttable && !eof_ && pieces_.size() > 1 && p_.jobs_ > 1;
+            p_.Process(pieces_, [&](Piece& x, Worker& w) { p_.ProcessOne(x, w, convert_); },
+                       readAhead ? ReadAhead(ready) : std::function<void()>());
+            if (!p_.WriteInOrder(pieces_, out_, line_, outcome_)) return outcome_;
+            if (!KeepRest(ready, readAhead)) return outcome_;
+            if (eof_ && have_ == 0 && units_.empty()) {
+                if (!validating_) WriteOut(out_, p_.Flush(), outcome_);
+                return outcome_;
             }
-            const auto lastCut = [&](std::u16string_view text) {
-                return regular ? LastCut(text, conversion, settings_.rules) : text.rfind(u'\n') + 1;  // npos + 1 is 0
-            };
-            size_t readyUnits = eof || decodeFailed ? units.size() : lastCut(units);
-            const bool longLine = readyUnits == 0 && units.size() > kLongLine;
-            if (longLine) readyUnits = LastCut(units, conversion, settings_.rules);
-            const bool byLines = !regular && !longLine;
-            for (size_t p = 0; p < readyUnits;) {
-                const std::u16string_view rest = std::u16string_view(units).substr(p, readyUnits - p);
-                const size_t e = p + (byLines ? PieceEnd(rest, piece / 2) : PieceEnd(rest, piece / 2, conversion, settings_.rules));
-                Piece& x = nextPiece();
-                x.units = units.data() + p;
-                x.count = e - p;
-                p = e;
-            }
-            ready = readyUnits;
-        }
-
-        // Only the bytes after the last cut stay; they begin the next batch.
-        const bool readAhead = regular && from_.lineCuttable && !eof && pieces.size() > 1 && jobs_ > 1;
-        std::function<void()> readNext;
-        if (readAhead) {
-            if (ahead.size() < buf.size()) ahead.resize(buf.size());
-            std::memcpy(&ahead[0], buf.data() + ready, have - ready);
-            aheadHave = have - ready;
-            readNext = [&] {
-                while (!eof && aheadHave < batch) {
-                    const long got = ReadSome(in, &ahead[aheadHave], ahead.size() - aheadHave);
-                    if (got < 0) {
-                        aheadErrno = errno;
-                        return;
-                    }
-                    if (got == 0) eof = true;
-                    aheadHave += static_cast<size_t>(got);
-                }
-            };
-        }
-        Process(pieces, [&](Piece& p, Worker& w) { ProcessOne(p, w, convert); }, readNext);
-        for (Piece& p : pieces) {
-            if (!write(p.out)) return outcome;
-            outcome.replacedIn += p.replacedIn;
-            outcome.replacedOut += p.replacedOut;
-            if (p.fault != Piece::kNone) return fail(FaultMessage(p, line));
-            line += p.lines;
-        }
-        if (readAhead) {
-            buf.swap(ahead);
-            have = aheadHave;
-            base += ready;
-            if (aheadErrno != 0) return fail(std::string(" ") + std::strerror(aheadErrno));
-        } else if (from_.lineCuttable) {
-            // Keep the buffer's size: growing it again would clear it again.
-            std::memmove(&buf[0], buf.data() + ready, have - ready);
-            have -= ready;
-            base += ready;
-            if (buf.size() > 2 * batch && have < batch) buf.resize(have + batch), buf.shrink_to_fit();
-        } else {
-            units.erase(0, ready);
-            if (decodeFailed) {
-                return fail(std::to_string(line) + ": invalid " + from_.name + " at byte " +
-                            std::to_string(static_cast<int64_t>(unitsBase) + decodeBad));
-            }
-        }
-        if (eof && have == 0 && units.empty()) {
-            if (!validating) write(Flush());
-            return outcome;
         }
     }
+
+private:
+    bool Fail(std::string error) {
+        outcome_.ok = false;
+        outcome_.error = std::move(error);
+        return false;
+    }
+
+    // Reads a batch from a file; from a stream, what is there now. After a
+    // batch with no cut in it (a long line), reads on until one comes.
+    bool Read() {
+        const size_t want = starving_ ? have_ + batch_ : batch_;
+        starving_ = false;
+        while (!eof_ && have_ < want) {
+            // Grown as the input comes, so that a small one touches little memory.
+            if (have_ == buf_.size()) buf_.resize(std::min(want, std::max<size_t>(2 * buf_.size(), size_t{64} << 10)));
+            const long got = ReadSome(in_, &buf_[have_], buf_.size() - have_);
+            if (got < 0) return Fail(std::string(" ") + std::strerror(errno));
+            if (got == 0) eof_ = true;
+            have_ += static_cast<size_t>(got);
+            // A stream that waits for its writer: convert what came, so each line shows when it is
+            // whole. A millisecond's grace lets a fast writer fill a batch for every core.
+            if (!regular_ && !ReadyToRead(in_, 1)) break;
+        }
+        return true;
+    }
+
+    // The input's encoding from its BOM, the BOM dropped, the head checked
+    // for UTF-16 read as UTF-8, and the output's own mark written.
+    bool Start() {
+        started_ = true;
+        p_.from_ = p_.settings_.from;
+        const size_t bom = ReadBom(buf_.data(), have_, p_.settings_.fromGiven, p_.from_);
+        std::memmove(&buf_[0], buf_.data() + bom, have_ - bom);
+        have_ -= bom;
+        base_ = bom;
+        if (const std::string why = p_.HeadFault(buf_.data(), have_); !why.empty()) return Fail(why);
+        p_.StartInput(bom);
+        if (!p_.from_.lineCuttable) decoder_ = std::make_unique<Decoder>(p_.from_);
+        return validating_ || WriteOut(out_, p_.Mark(bom), outcome_);
+    }
+
+    // A new piece, with an output buffer of a piece before.
+    Piece& NextPiece() {
+        Piece& x = pieces_.emplace_back();
+        if (!spare_.empty()) {
+            x.out = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        return x;
+    }
+    void ClearPieces() {
+        for (Piece& x : pieces_) {
+            x.out.clear();
+            spare_.push_back(std::move(x.out));
+        }
+        pieces_.clear();
+    }
+
+    // Cuts the bytes up to the batch's last cut into pieces; returns where
+    // they end (0: no cut yet, read on).
+    size_t CutBytes() {
+        ClearPieces();
+        size_t ready = eof_ ? have_ : lineCut_.Last(buf_.data(), have_, uncut_);
+        const bool longLine = ready == 0 && have_ > kLongLine;
+        if (longLine) ready = anyCut_.Last(buf_.data(), have_);
+        // A long line is looked through once, not again at each read.
+        uncut_ = ready == 0 ? have_ : 0;
+        starving_ = ready == 0 && !eof_;
+        const ByteCuts& cuts = longLine ? anyCut_ : lineCut_;
+        for (size_t at = 0; at < ready;) {
+            const size_t e = at + cuts.PieceEnd(buf_.data() + at, ready - at, piece_);
+            Piece& x = NextPiece();
+            x.bytes = buf_.data() + at;
+            x.size = e - at;
+            x.offset = base_ + at;
+            at = e;
+        }
+        return ready;
+    }
+
+    // Decodes the batch (an encoding not cut as bytes decodes in order)
+    // and cuts the units up to their last cut into pieces; returns where
+    // they end. At bad input, the units end after the line before it.
+    size_t CutUnits() {
+        ClearPieces();
+        const Conversion c = p_.settings_.conversion;
+        const RuleSet& rules = p_.settings_.rules;
+        if (have_ > 0 || eof_) {
+            unitsBase_ = base_;
+            if (!decoder_->Decode(buf_.data(), have_, eof_, p_.settings_.replace, units_, decodeBad_,
+                                  outcome_.replacedIn)) {
+                decodeFailed_ = true;
+                const size_t lf = units_.rfind(u'\n');
+                // Lines before the fault: those still held plus what is written below.
+                units_.resize(lf == std::u16string::npos ? 0 : lf + 1);
+            }
+            base_ += have_;
+            have_ = 0;
+        }
+        size_t ready = units_.size();
+        if (!eof_ && !decodeFailed_) {
+            ready = regular_ ? LastCut(units_, c, rules) : units_.rfind(u'\n') + 1;  // npos + 1 is 0
+        }
+        const bool longLine = ready == 0 && units_.size() > kLongLine;
+        if (longLine) ready = LastCut(units_, c, rules);
+        const bool byLines = !regular_ && !longLine;
+        for (size_t at = 0; at < ready;) {
+            const std::u16string_view rest = std::u16string_view(units_).substr(at, ready - at);
+            const size_t e = at + (byLines ? PieceEnd(rest, piece_ / 2) : PieceEnd(rest, piece_ / 2, c, rules));
+            Piece& x = NextPiece();
+            x.units = units_.data() + at;
+            x.count = e - at;
+            at = e;
+        }
+        return ready;
+    }
+
+    // Starts the next batch in `ahead` with what follows the last cut, and
+    // gives the reading of the rest, for the caller's thread while the
+    // workers convert.
+    std::function<void()> ReadAhead(size_t ready) {
+        if (ahead_.size() < buf_.size()) ahead_.resize(buf_.size());
+        std::memcpy(&ahead_[0], buf_.data() + ready, have_ - ready);
+        aheadHave_ = have_ - ready;
+        return [this] {
+            while (!eof_ && aheadHave_ < batch_) {
+                const long got = ReadSome(in_, &ahead_[aheadHave_], ahead_.size() - aheadHave_);
+                if (got < 0) {
+                    aheadErrno_ = errno;
+                    return;
+                }
+                if (got == 0) eof_ = true;
+                aheadHave_ += static_cast<size_t>(got);
+            }
+        };
+    }
+
+    // Only what follows the last cut stays; it begins the next batch.
+    // False at a read error ahead or at the bad input the decoder found.
+    bool KeepRest(size_t ready, bool readAhead) {
+        if (readAhead) {
+            buf_.swap(ahead_);
+            have_ = aheadHave_;
+            base_ += ready;
+            if (aheadErrno_ != 0) return Fail(std::string(" ") + std::strerror(aheadErrno_));
+        } else if (p_.from_.lineCuttable) {
+            // Keep the buffer's size: growing it again would clear it again.
+            std::memmove(&buf_[0], buf_.data() + ready, have_ - ready);
+            have_ -= ready;
+            base_ += ready;
+            if (buf_.size() > 2 * batch_ && have_ < batch_) buf_.resize(have_ + batch_), buf_.shrink_to_fit();
+        } else {
+            units_.erase(0, ready);
+            if (decodeFailed_) {
+                return Fail(std::to_string(line_) + ": invalid " + p_.from_.name + " at byte " +
+                            std::to_string(static_cast<int64_t>(unitsBase_) + decodeBad_));
+            }
+        }
+        return true;
+    }
+
+    Pipeline& p_;
+    const int in_, out_;
+    const bool regular_, validating_;
+    // The conversion runs when checking only if the output encoding may lack a character.
+    const bool convert_;
+    const size_t piece_;
+    const ByteCuts anyCut_, lineCut_;
+    const size_t batch_;
+    Outcome outcome_;
+
+    // The batch read: buf_[0, have_), at input offset base_.
+    std::string& buf_;
+    size_t have_ = 0;
+    uint64_t base_ = 0;
+    bool eof_ = false, started_ = false;
+    size_t uncut_ = 0;  // buf_ holds no cut below this
+    bool starving_ = false;  // the last batch had no cut: read more before cutting
+    // The next batch, read while this one converts.
+    std::string& ahead_;
+    size_t aheadHave_ = 0;
+    int aheadErrno_ = 0;
+
+    // For encodings not cut as bytes: the units decoded and not yet converted.
+    std::unique_ptr<Decoder> decoder_;
+    std::u16string units_;
+    bool decodeFailed_ = false;
+    int64_t decodeBad_ = 0;
+    uint64_t unitsBase_ = 0;  // input offset of the bytes last decoded into units_
+
+    std::vector<Piece> pieces_;
+    std::vector<std::string> spare_;  // the pieces' output buffers, kept from batch to batch
+    uint64_t line_ = 1;
+};
+
+Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
+    // From where the file is now: a reader before may have taken a part.
+    const int64_t start = regular ? Offset(in) : -1;
+    // A thread costs more to start here than a few pieces take to convert:
+    // a file of a few MiB is done sooner on a few.
+    // A stateful output encoding is encoded in order, by one encoder.
+    jobs_ = settings_.to.stateful ? 1 : settings_.jobs;
+    if (start >= 0 && settings_.jobsBySize) {
+        const int64_t size = FileSize(in);
+        if (size >= 0) {
+            const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(size - start, 0));
+            jobs_ = static_cast<unsigned>(std::clamp<uint64_t>(left / (uint64_t{8} * PieceBytes()), 1, jobs_));
+        }
+    }
+    auto failed = [](std::string error) {
+        Outcome o;
+        o.ok = false;
+        o.error = std::move(error);
+        return o;
+    };
+    // A file whose encoding is cut as bytes goes by pieces, each read by
+    // the worker that converts it; its head tells the encoding first.
+    bool byPieces = false;
+    int64_t begin = start, end = -1;
+    if (start >= 0 && (end = FileSize(in)) > start) {
+        std::string head(static_cast<size_t>(std::min<int64_t>(end - start, kHead + 4)), '\0');
+        const long got = ReadAt(in, &head[0], head.size(), start);
+        if (got < 0) return failed(std::string(" ") + std::strerror(errno));
+        head.resize(static_cast<size_t>(got));
+        from_ = settings_.from;
+        const size_t bom = ReadBom(head.data(), head.size(), settings_.fromGiven, from_);
+        if (from_.lineCuttable) {
+            if (const std::string why = HeadFault(head.data() + bom, head.size() - bom); !why.empty()) return failed(why);
+            StartInput(bom);
+            start_ = start;
+            begin = start + static_cast<int64_t>(bom);
+            byPieces = true;
+        }
+    }
+    const auto pass = [&](int to, bool validating) {
+        return byPieces ? FilePass(in, begin, end, to, validating) : Stream(*this, in, regular, to, validating).Run();
+    };
+    if (regular && !settings_.replace && !discarded) {
+        if (start < 0) return failed(std::string(" ") + std::strerror(errno));
+        countLines_ = false;
+        Outcome checked = pass(-1, true);
+        countLines_ = true;
+        if (!checked.ok) {
+            // Again with line numbers, for the message.
+            if (!byPieces && !SeekTo(in, start)) return checked;
+            checked = pass(-1, true);
+            if (!checked.ok) return checked;
+        }
+        if (!byPieces && !SeekTo(in, start)) return failed(std::string(" ") + std::strerror(errno));
+    }
+    const Outcome outcome = pass(out, false);
+    // Read to its end, as a filter leaves a file it shares with a reader after it.
+    if (byPieces) SeekTo(in, end);
+    return outcome;
 }

@@ -64,7 +64,7 @@ private:
 
     // A stream, or a file whose encoding is not cut as bytes: read in
     // turn, in batches.
-    Outcome Pass(int in, bool regular, int out, bool validating);
+    class Stream;
     // A file of a line-cuttable encoding, [begin, end) of it: each piece
     // read by the worker that converts it.
     Outcome FilePass(int in, int64_t begin, int64_t end, int out, bool validating);
@@ -78,6 +78,7 @@ private:
     std::string Mark(size_t bom);
     std::string Flush();
     std::string FaultMessage(const Piece& piece, uint64_t line) const;
+    bool WriteInOrder(const std::vector<Piece>& pieces, int out, uint64_t& line, Outcome& outcome) const;
 
     Settings settings_;
     unsigned jobs_ = 1;  // for the current input
