@@ -280,6 +280,7 @@ enum LatKind : uint8_t {
     kLatSAcuteKind,
     kLatCAcuteKind,
     kLatNAcuteKind,
+    kLatModernLKind,  // ĺ: the word is the general rules', whose l is then hard
     kLatKinds
 };
 
@@ -331,6 +332,7 @@ constexpr LatKind LatKindOf(char16_t low) {
     case u'ś': return kLatSAcuteKind;
     case u'ć': return kLatCAcuteKind;
     case u'ń': return kLatNAcuteKind;
+    case u'ĺ': return kLatModernLKind;
     default: return kLatPlainKind;
     }
 }
@@ -385,6 +387,10 @@ constexpr uint8_t kSoftenedVariant = kKindVariants + 0;  // an acute letter's
 constexpr uint8_t kDroppedVariant = kKindVariants + 3;   // ź of a long dź in official Cyrillic
 // In a variant table: the slow rules decide whether kSoftenedVariant is it.
 constexpr uint8_t kMaySoften = 0x80;
+// In a variant table: the entry may be rare (CyrillicUnits::rare), for some
+// letter of the kind in that case; entries without it never are, so that the
+// loop tests one byte for both.
+constexpr uint8_t kMayBeRare = 0x40;
 
 constexpr uint8_t LatVariants(LatKind kind) {
     switch (kind) {
@@ -394,6 +400,7 @@ constexpr uint8_t LatVariants(LatKind kind) {
     case kLatJKind: return kKindVariants + 11;
     case kLatIKind: return kKindVariants + 5;
     case kLatLKind: return kKindVariants + 10;
+    case kLatModernLKind: return kKindVariants;
     default: return kKindVariants + 4;
     }
 }
@@ -408,6 +415,7 @@ constexpr uint8_t LatVariant(uint8_t kind, bool upper, size_t ctx, bool classica
     size_t v = 0;
     switch (kind) {
     case kLatPlainKind: break;
+    case kLatModernLKind: return kNotLacinkaVariant;
     case kLatGKind: v = classical; break;
     case kLatCKind: v = next == kNextH; break;
     case kLatJKind:
@@ -529,12 +537,9 @@ constexpr LatTables MakeLatTables() {
         }
         t.out[out + 2 * kNotLacinkaVariant] = {{0, 0}, 0, 0, kNotLacinka};
 
+        // A word with ĺ is read whole by the general rules (its l is hard): its
+        // kind has no variant but kNotLacinkaVariant.
         for (uint8_t v = kKindVariants; v < LatVariants(kind); ++v) {
-            if (l.low == u'ĺ') {
-                // A word with ĺ is read whole by the general rules: its l is hard.
-                t.out[out + 2 * v] = t.out[out + 2 * kNotLacinkaVariant];
-                continue;
-            }
             // The contexts name no orthography: where it matters (l before l,
             // the acute letters) it picks the variant instead.
             const LatContext x = LatContextOf(kind, v - kKindVariants);
@@ -547,12 +552,21 @@ constexpr LatTables MakeLatTables() {
         }
         out += 2 * LatVariants(kind);
     }
+    bool rare[kLatRows][kKindVariants + 11] = {};  // a variant's entry is rare for some letter of the row
+    for (size_t c = 0; c < kLatinUnits; ++c) {
+        const LatFast& f = t.at[c];
+        if (kUnits.at[c].low == 0) continue;
+        for (uint8_t v = 0; v < LatVariants(LatKindOf(kUnits.at[c].low)); ++v) {
+            if (t.out[f.out + 2 * v].rare != 0) rare[f.row / kLatContexts][v] = true;
+        }
+    }
     for (int classical = 0; classical < 2; ++classical) {
         for (uint8_t k = 0; k < kLatKinds; ++k) {
             for (int upper = 0; upper < 2; ++upper) {
                 for (size_t ctx = 0; ctx < kLatContexts; ++ctx) {
-                    t.variant[classical][(2 * k + upper) * kLatContexts + ctx] =
-                        LatVariant(k, upper != 0, ctx, classical != 0);
+                    uint8_t v = LatVariant(k, upper != 0, ctx, classical != 0);
+                    if (rare[2 * k + upper][v & ~kMaySoften]) v |= kMayBeRare;
+                    t.variant[classical][(2 * k + upper) * kLatContexts + ctx] = v;
                 }
             }
         }
@@ -588,8 +602,12 @@ constexpr bool LatTablesAgree() {
                                                                      : kLatToN)) ||
                                 (l.low == u'ź' && (next == u'd' || next == 0)));
         if (((v & kMaySoften) != 0) != maySoften) return false;
+        // The loop reads an entry's rare field only where the table says it may be set.
+        const bool slow = (v & (kMaySoften | kMayBeRare)) != 0;
+        v &= ~kMayBeRare;
         if (v & kMaySoften) v = softened ? kSoftenedVariant : static_cast<uint8_t>(v & ~kMaySoften);
         const CyrillicUnits& e = kLat.out[f.out + 2 * v];
+        if (e.rare != 0 && !slow) return false;
         if (!l.upper && nextUpper) return e.rare == kNotLacinka;
         const CyrillicUnits& caps = (&e)[e.rare == kCapitalsMatter ? 1 : 0];
         const CyrillicOut o = LatLetterOut(l, prev, next, nextUpper, classical, maySoften && softened);
@@ -694,51 +712,16 @@ public:
                     }
                     continue;
                 }
-                const size_t begin = static_cast<size_t>(p - s);
                 char16_t* const wordOut = o;
-                // Pointers into the tables: copying the entries costs a load per field.
-                const LatFast* cur = &t.at[c];
-                size_t before = kAfterNothing;
-                // All ones, or none where the letter before wrote cur already:
-                // apart from that a letter is written as if alone.
-                size_t keep = ~size_t{0};
-                bool lacinka = true;
-                for (;;) {
-                    const char16_t* const q = p + 1;
-                    const LatFast* const next = &t.at[q < end && *q < kLatinUnits ? *q : kLatinUnits];
-                    const size_t tells = next->tells;
-                    size_t v = variant[size_t{cur->row} + (before | tells)];
-                    if (LUNORA_RARELY(v & kMaySoften)) {
-                        v = Softened(begin, static_cast<size_t>(p - s), v & ~size_t{kMaySoften});
-                    }
-                    const CyrillicUnits* e = &t.out[size_t{cur->out} + 2 * v];
-                    if (LUNORA_RARELY(e->rare)) {
-                        if (e->rare == kNotLacinka) {  // a capital after a small letter
-                            lacinka = false;
-                            break;
-                        }
-                        if (SignCapital(begin, static_cast<size_t>(p - s))) ++e;
-                    }
-                    std::memcpy(o, e->units, sizeof e->units);
-                    o += e->count & keep;
-                    if ((tells & kNextClass) == kNextNone) {
-                        // II, VI: Roman numerals stay.
-                        lacinka = !(q < end && LUNORA_RARELY(ContinuesLatWord(*q))) &&
-                                  !(LUNORA_RARELY(*(q - 1) == u'I' || *(q - 1) == u'V') && q - s - begin >= 2 &&
-                                    IsRoman(begin, static_cast<size_t>(q - s)));
-                        p = q;
-                        break;
-                    }
-                    before = cur->after;
-                    keep = (e->takes & keep) - 1;
-                    cur = next;
-                    p = q;
-                }
-                if (LUNORA_RARELY(!lacinka)) {
-                    const Written w = GeneralWord(begin, wordOut);
+                const Fast f = FastWord(p, o, end, variant);
+                if (LUNORA_RARELY(f.end == nullptr)) {
+                    const Written w = GeneralWord(static_cast<size_t>(p - s), wordOut);
                     maybeAddress = maybeAddress || !w.lacinka;
                     p = s + w.end;
                     o = w.out;
+                } else {
+                    p = f.end;
+                    o = f.out;
                 }
             } while (p < end && !IsSpace(*p));
             const auto runText = [run, p] { return std::u16string_view(run, static_cast<size_t>(p - run)); };
@@ -759,6 +742,60 @@ private:
         char16_t* out;  // of what it became
         bool lacinka;   // or copied as it was
     };
+
+    struct Fast {
+        const char16_t* end;  // of the word read; nullptr: it is no lacinka
+        char16_t* out;        // of what it became
+    };
+
+    // The fast path over the word of lacinka letters that starts at p,
+    // written from `o` on; a word that turns out to be no lacinka (iPhone,
+    // XIV, a mark in it) is for the general rules to take again. A function
+    // of its own, so that its cursors stay in registers rather than share
+    // them with the run's.
+    LUNORA_NOINLINE Fast FastWord(const char16_t* p, char16_t* o, const char16_t* const end,
+                                  const uint8_t* const variant) const {
+        const LatTables& t = kLat;
+        const char16_t* const s = in_.data();
+        const size_t begin = static_cast<size_t>(p - s);
+        // Pointers into the tables: copying the entries costs a load per field.
+        const LatFast* cur = &t.at[*p];
+        size_t before = kAfterNothing;
+        // All ones, or none where the letter before wrote cur already:
+        // apart from that a letter is written as if alone.
+        size_t keep = ~size_t{0};
+        for (;;) {
+            const char16_t* const q = p + 1;
+            const LatFast* const next = &t.at[q < end && *q < kLatinUnits ? *q : kLatinUnits];
+            const size_t tells = next->tells;
+            size_t v = variant[size_t{cur->row} + (before | tells)];
+            const CyrillicUnits* e;
+            if (LUNORA_RARELY(v & (kMaySoften | kMayBeRare))) {
+                v &= ~size_t{kMayBeRare};
+                if (v & kMaySoften) v = Softened(begin, static_cast<size_t>(p - s), v & ~size_t{kMaySoften});
+                e = &t.out[size_t{cur->out} + 2 * v];
+                if (e->rare == kNotLacinka) return {};  // a capital after a small letter
+                if (e->rare == kCapitalsMatter && SignCapital(begin, static_cast<size_t>(p - s))) ++e;
+            } else {
+                e = &t.out[size_t{cur->out} + 2 * v];
+            }
+            std::memcpy(o, e->units, sizeof e->units);
+            o += e->count & keep;
+            if ((tells & kNextClass) == kNextNone) {
+                // II, VI: Roman numerals stay.
+                if ((q < end && LUNORA_RARELY(ContinuesLatWord(*q))) ||
+                    (LUNORA_RARELY(*p == u'I' || *p == u'V') && q - s - begin >= 2 &&
+                     IsRoman(begin, static_cast<size_t>(q - s)))) {
+                    return {};
+                }
+                return {q, o};
+            }
+            before = cur->after;
+            keep = (e->takes & keep) - 1;
+            cur = next;
+            p = q;
+        }
+    }
 
     // The length of the printf specifier (%s, %ld, %.1f, %1$s), markup tag
     // (<b>, </a>, <a href="...">) or entity (&amp;, &#160;) at j, on its
@@ -964,13 +1001,21 @@ private:
     // kSoftenedVariant where what follows softens it (kDroppedVariant for the
     // first half of a long dź).
     LUNORA_NOINLINE size_t Softened(size_t begin, size_t i, size_t v) const {
-        // The word's end, or a unit past the few letters the rules read: three
-        // for transit softness, more for a kept sign (only before m, b, c).
         const char16_t next = i + 1 < in_.size() ? LatLower(in_[i + 1]) : char16_t{0};
-        const size_t reach = next == u'm' || next == u'b' || next == u'c' ? kSignReach : 3;
-        size_t end = i + 1;
-        while (end < in_.size() && end <= i + reach && LatLower(in_[end]) != 0) ++end;
-        if (!OfficialSoftened(in_.substr(begin, end - begin), i - begin, end)) return v;
+        if (next != 0) {
+            // Inside the word OfficialSoftened comes down to these two, and
+            // transit softness reads at most three letters on, each only after
+            // a letter: the text itself will do, without finding the word's end.
+            const auto at = [this, i](size_t m) { return i + m < in_.size() ? LatLower(in_[i + m]) : char16_t{0}; };
+            if (!BeforeSofteningConsonant(LatLower(in_[i]), at, 1)) return v;
+            if (next == u'm' || next == u'b' || next == u'c') {  // where a kept sign may follow
+                size_t end = i + 1;
+                while (end < in_.size() && end <= i + kSignReach && LatLower(in_[end]) != 0) ++end;
+                if (KeepsSoftSign(in_.substr(begin, end - begin), i - begin)) return v;
+            }
+        } else if (!OfficialSoftened(in_.substr(begin, i + 1 - begin), i - begin, i + 1)) {
+            return v;
+        }
         return LatLower(in_[i]) == u'ź' && i > begin && LatLower(in_[i - 1]) == u'd' && LatLower(in_[i + 1]) == u'd'
                    ? kDroppedVariant
                    : kSoftenedVariant;
