@@ -981,20 +981,19 @@ private:
     char16_t At(size_t m) const { return m < word_.size ? word_[m].low : char16_t{0}; }
 
     // ь after a capital (the letter at k of the word [begin, end)) is a
-    // capital only in a word in capitals.
+    // capital only in a word in capitals (InCapitals).
     bool SoftSignCapital(size_t k, size_t begin, size_t end) const {
-        if (k + 1 < word_.size) return word_[k + 1].upper;
-        if (k > 0) return word_[k - 1].upper;
-        return NeighbourInCapitals<Latin>(in_, begin, end);
+        const Beside next = k + 1 < word_.size ? CaseBeside(word_[k + 1].upper) : Beside::kNoLetter;
+        const Beside prev = k > 0 ? CaseBeside(word_[k - 1].upper) : Beside::kNoLetter;
+        return InCapitals<Latin>(next, prev, in_, begin, end);
     }
 
     // SoftSignCapital for the fast path's letter at i, in the word from `begin`.
     LUNORA_NOINLINE bool SignCapital(size_t begin, size_t i) const {
-        if (i + 1 < in_.size() && IsLatinSmall(in_[i + 1]) && kUnits.at[in_[i + 1]].low != 0) {
-            return kUnits.at[in_[i + 1]].upper;
-        }
-        if (i > begin) return kUnits.at[in_[i - 1]].upper;
-        return NeighbourInCapitals<Latin>(in_, begin, i + 1);
+        const bool letterAfter = i + 1 < in_.size() && IsLatinSmall(in_[i + 1]) && kUnits.at[in_[i + 1]].low != 0;
+        const Beside next = letterAfter ? CaseBeside(kUnits.at[in_[i + 1]].upper) : Beside::kNoLetter;
+        const Beside prev = i > begin ? CaseBeside(kUnits.at[in_[i - 1]].upper) : Beside::kNoLetter;
+        return InCapitals<Latin>(next, prev, in_, begin, i + 1);
     }
 
     // The variant v of the acute letter at i, in the word from `begin`, or
