@@ -15,23 +15,9 @@ constexpr bool IsLatVowel(char16_t c) { return (LatClasses(c) & kLatVowel) != 0;
 constexpr bool IsIotatable(char16_t c) { return (LatClasses(c) & kLatIotatable) != 0; }
 constexpr bool IsAcute(char16_t c) { return (LatClasses(c) & kLatAcute) != 0; }
 
-constexpr char16_t LatIotated(char16_t c) {
-    switch (c) {
-    case u'e': return u'е';
-    case u'o': return u'ё';
-    case u'u': return u'ю';
-    default: return u'я';
-    }
-}
-
-constexpr char16_t AcuteConsonant(char16_t c) {
-    switch (c) {
-    case u'ć': return u'ц';
-    case u'ń': return u'н';
-    case u'ś': return u'с';
-    default: return u'з';
-    }
-}
+// The iotated vowel of a e o u, and the consonant of ć ń ś ź: the basic rules' tables.
+constexpr char16_t LatIotated(char16_t c) { return lat2cyr::kSmallIotated[c]; }
+constexpr char16_t AcuteConsonant(char16_t c) { return lat2cyr::kSoftConsonant[c]; }
 
 struct LatLetter : Letter {
     size_t begin;           // the letter; what the word keeps after it runs up to the next letter
