@@ -131,6 +131,7 @@ TEST(StandardLat2Cyr, Official) {
             {u"Ńju-Jorku ale-je-je", u"Нью-Ёрку але-е-е", "j after a hyphen"},
             {u"BIEŁARUŚ ĆMA INTERVJU", u"БЕЛАРУСЬ ЦЬМА ІНТЭРВ'Ю", "capitals"},
             {u"Ćma Ś Ś VIERAJU", u"Цьма Сь СЬ ВЕРАЮ", "a one-letter word's soft sign takes its neighbour's case"},
+            {u"MIŚka", u"МІСька", "the sign takes the next letter's case before the one before it"},
             {u"Chata CHATA schibić", u"Хата ХАТА схібіць", "ch is х"},
             {u"Liubań lieta", u"Любань лета", "l with i before a vowel reads like l alone"},
             {u"Higs dž dz", u"Гігс дж дз", "g is г, official Cyrillic has no ґ; no digraphs but ch"},
