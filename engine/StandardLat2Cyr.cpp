@@ -267,6 +267,7 @@ enum LatKind : uint8_t {
     kLatCAcuteKind,
     kLatNAcuteKind,
     kLatModernLKind,  // ĺ: the word is the general rules', whose l is then hard
+    kLatSpaceKind,    // a space between words, itself
     kLatKinds
 };
 
@@ -305,6 +306,8 @@ struct alignas(8) LatFast {
     uint16_t row;   // its row in a variant table: its kind and case times kLatContexts
     uint8_t tells;  // to the letter before it
     uint8_t after;  // to the letter after it
+    bool stop;      // it ends the fast path: all but the letters and a space
+    bool space;     // a space, which the fast path writes and goes on past
 };
 
 constexpr LatKind LatKindOf(char16_t low) {
@@ -387,12 +390,14 @@ constexpr uint8_t LatVariants(LatKind kind) {
     case kLatIKind: return kKindVariants + 5;
     case kLatLKind: return kKindVariants + 10;
     case kLatModernLKind: return kKindVariants;
+    case kLatSpaceKind: return kKindVariants + 1;
     default: return kKindVariants + 4;
     }
 }
 
 // Which of a letter's variants a context picks.
 constexpr uint8_t LatVariant(uint8_t kind, bool upper, size_t ctx, bool classical) {
+    if (kind == kLatSpaceKind) return kKindVariants;
     if (!upper && (ctx & kNextUpper)) return kNotLacinkaVariant;
     const size_t after = ctx & 3;
     const size_t next = ctx & kNextClass;
@@ -486,7 +491,7 @@ constexpr size_t LatOutSize() {
         const Letter& l = kUnits.at[c];
         if (l.low != 0) size += 2 * LatVariants(LatKindOf(l.low));
     }
-    return size;
+    return size + 2 * LatVariants(kLatSpaceKind);
 }
 
 constexpr size_t kLatRows = 2 * kLatKinds;  // each kind small and capital
@@ -504,8 +509,17 @@ constexpr LatTables MakeLatTables() {
     for (size_t c = 0; c <= kLatinUnits; ++c) {
         const Letter& l = kUnits.at[c < kLatinUnits ? c : 0];
         LatFast& f = t.at[c];
+        if (c == u' ') {
+            // To the letter before it, the end of its word.
+            f = {static_cast<uint16_t>(out), static_cast<uint16_t>(2 * kLatSpaceKind * kLatContexts), kNextNone,
+                 kAfterNothing, false, true};
+            t.out[out + 2 * kKindVariants] = {{u' ', 0}, 1, 0, 0};
+            out += 2 * LatVariants(kLatSpaceKind);
+            continue;
+        }
         if (l.low == 0) {
             f.tells = kNextNone;
+            f.stop = true;
             continue;
         }
         const LatKind kind = LatKindOf(l.low);
@@ -552,6 +566,9 @@ constexpr LatTables MakeLatTables() {
                 for (size_t ctx = 0; ctx < kLatContexts; ++ctx) {
                     uint8_t v = LatVariant(k, upper != 0, ctx, classical != 0);
                     if (rare[2 * k + upper][v & ~kMaySoften]) v |= kMayBeRare;
+                    // A capital I or V that ends a word may end a Roman numeral (II, VI).
+                    const bool roman = (k == kLatPlainKind || k == kLatIKind) && upper;
+                    if (roman && (ctx & kNextClass) == kNextNone) v |= kMayBeRare;
                     t.variant[classical][(2 * k + upper) * kLatContexts + ctx] = v;
                 }
             }
@@ -667,8 +684,8 @@ public:
             // A run up to the next space, converted as it comes; one that
             // turns out to be an address is copied instead. Only a run with
             // @ or : in it, or a word that is no lacinka (w), can be one.
-            const char16_t* const run = p;
-            char16_t* const runOut = o;
+            const char16_t* run = p;
+            char16_t* runOut = o;
             bool maybeAddress = false;
             bool maybeIdentifier = false;
             bool maybeDomain = false;
@@ -698,10 +715,17 @@ public:
                     }
                     continue;
                 }
-                char16_t* const wordOut = o;
-                const Fast f = FastWord(p, o, end, variant);
+                // Where the run has told nothing yet, the fast path goes on past
+                // spaces, each starting a new run; else it stops at the run's end.
+                const bool told = maybeAddress || maybeIdentifier || maybeDomain;
+                const char16_t* const stop = LUNORA_RARELY(told) ? std::find_if(p, end, IsSpace) : end;
+                const Fast f = FastWords(p, o, stop, variant);
+                if (f.last != p) {
+                    run = f.last;
+                    runOut = f.lastOut;
+                }
                 if (LUNORA_RARELY(f.end == nullptr)) {
-                    const Written w = GeneralWord(static_cast<size_t>(p - s), wordOut);
+                    const Written w = GeneralWord(static_cast<size_t>(f.last - s), f.lastOut);
                     maybeAddress = maybeAddress || !w.lacinka;
                     p = s + w.end;
                     o = w.out;
@@ -730,20 +754,23 @@ private:
     };
 
     struct Fast {
-        const char16_t* end;  // of the word read; nullptr: it is no lacinka
-        char16_t* out;        // of what it became
+        const char16_t* end;  // of the words read; nullptr: the last is no lacinka
+        char16_t* out;        // of what they became
+        const char16_t* last;  // where the last word starts, after the spaces gone past
+        char16_t* lastOut;     // and what it became
     };
 
-    // The fast path over the word of lacinka letters that starts at p,
-    // written from `o` on; a word that turns out to be no lacinka (iPhone,
-    // XIV, a mark in it) is for the general rules to take again. A function
-    // of its own, so that its cursors stay in registers rather than share
-    // them with the run's.
-    LUNORA_NOINLINE Fast FastWord(const char16_t* p, char16_t* o, const char16_t* const end,
-                                  const uint8_t* const variant) const {
+    // The fast path over words of lacinka letters and the spaces between
+    // them, from the letter at p up to `end`, written from `o` on. A word
+    // that turns out to be no lacinka (iPhone, XIV, a mark in it) is for the
+    // general rules to take again. A function of its own, so that its cursors
+    // stay in registers rather than share them with the run's.
+    LUNORA_NOINLINE Fast FastWords(const char16_t* p, char16_t* o, const char16_t* const end,
+                                   const uint8_t* const variant) const {
         const LatTables& t = kLat;
         const char16_t* const s = in_.data();
-        const size_t begin = static_cast<size_t>(p - s);
+        const char16_t* word = p;
+        char16_t* wordOut = o;
         // Pointers into the tables: copying the entries costs a load per field.
         const LatFast* cur = &t.at[*p];
         size_t before = kAfterNothing;
@@ -757,24 +784,29 @@ private:
             size_t v = variant[size_t{cur->row} + (before | tells)];
             const CyrillicUnits* e;
             if (LUNORA_RARELY(v & (kMaySoften | kMayBeRare))) {
+                const size_t begin = static_cast<size_t>(word - s);
                 v &= ~size_t{kMayBeRare};
                 if (v & kMaySoften) v = Softened(begin, static_cast<size_t>(p - s), v & ~size_t{kMaySoften});
                 e = &t.out[size_t{cur->out} + 2 * v];
-                if (e->rare == kNotLacinka) return {};  // a capital after a small letter
+                if (e->rare == kNotLacinka) return {nullptr, o, word, wordOut};  // a capital after a small letter
                 if (e->rare == kCapitalsMatter && SignCapital(begin, static_cast<size_t>(p - s))) ++e;
+                // II, VI: Roman numerals stay.
+                if ((tells & kNextClass) == kNextNone && (*p == u'I' || *p == u'V') && q - word >= 2 &&
+                    IsRoman(begin, static_cast<size_t>(q - s))) {
+                    return {nullptr, o, word, wordOut};
+                }
             } else {
                 e = &t.out[size_t{cur->out} + 2 * v];
             }
             std::memcpy(o, e->units, sizeof e->units);
             o += e->count & keep;
-            if ((tells & kNextClass) == kNextNone) {
-                // II, VI: Roman numerals stay.
-                if ((q < end && LUNORA_RARELY(ContinuesLatWord(*q))) ||
-                    (LUNORA_RARELY(*p == u'I' || *p == u'V') && q - s - begin >= 2 &&
-                     IsRoman(begin, static_cast<size_t>(q - s)))) {
-                    return {};
-                }
-                return {q, o};
+            // Past a space the next word starts.
+            word = cur->space ? q : word;
+            wordOut = cur->space ? o : wordOut;
+            if (next->stop) {
+                // A letter that goes on with a Latin word makes it no lacinka.
+                if (!cur->space && q < end && LUNORA_RARELY(ContinuesLatWord(*q))) return {nullptr, o, word, wordOut};
+                return {q, o, word, wordOut};
             }
             before = cur->after;
             keep = (e->takes & keep) - 1;
