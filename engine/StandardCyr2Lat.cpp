@@ -641,11 +641,10 @@ private:
 
     // InCapitals for the fast path's letter before `after`, in the word from `begin`.
     LUNORA_NOINLINE bool InCapitals(size_t begin, size_t after) const {
-        if (after < in_.size() && InCyrBlock(in_[after])) {
-            return kUnits.at[kLatinUnits + (in_[after] - kCyrFirst)].upper;
-        }
-        if (after - 1 > begin) return kUnits.at[kLatinUnits + (in_[after - 2] - kCyrFirst)].upper;
-        return NeighbourInCapitals<Cyrillic>(in_, begin, after);
+        const auto upper = [this](size_t j) { return CaseBeside(kUnits.at[kLatinUnits + (in_[j] - kCyrFirst)].upper); };
+        const Beside next = after < in_.size() && InCyrBlock(in_[after]) ? upper(after) : Beside::kNoLetter;
+        const Beside prev = after - 1 > begin ? upper(after - 2) : Beside::kNoLetter;
+        return standard::InCapitals<Cyrillic>(next, prev, in_, begin, after);
     }
 
     // Whether the letter at i, in the word from `begin`, is soft by what stands
@@ -679,18 +678,16 @@ private:
         return k < rest_.size && rest_[k].begin == i && rest_[k].acute ? kSoftBeyond : 0;
     }
 
-    // A capital's second Latin letter is a capital too only in a word in
-    // capitals: the next letter is a capital, else the one before it;
-    // apostrophes do not count. A one-letter word asks its neighbours.
+    // InCapitals for the letter at k of the word [begin, end): apostrophes do not count.
     bool InCapitals(size_t k, size_t begin, size_t end) const {
         const CyrWord& w = word_;
         size_t m = k + 1;
         if (m < w.size && w[m].low == u'\'') ++m;
-        if (m < w.size) return w[m].upper;
+        const Beside next = m < w.size ? CaseBeside(w[m].upper) : Beside::kNoLetter;
         m = k;
         if (m > 0 && w[m - 1].low == u'\'') --m;
-        if (m > 0) return w[m - 1].upper;
-        return NeighbourInCapitals<Cyrillic>(in_, begin, end);
+        const Beside prev = m > 0 ? CaseBeside(w[m - 1].upper) : Beside::kNoLetter;
+        return standard::InCapitals<Cyrillic>(next, prev, in_, begin, end);
     }
 
     // Any word: apostrophes, marks (each kept after its letter) and letters

@@ -15,23 +15,9 @@ constexpr bool IsLatVowel(char16_t c) { return (LatClasses(c) & kLatVowel) != 0;
 constexpr bool IsIotatable(char16_t c) { return (LatClasses(c) & kLatIotatable) != 0; }
 constexpr bool IsAcute(char16_t c) { return (LatClasses(c) & kLatAcute) != 0; }
 
-constexpr char16_t LatIotated(char16_t c) {
-    switch (c) {
-    case u'e': return u'е';
-    case u'o': return u'ё';
-    case u'u': return u'ю';
-    default: return u'я';
-    }
-}
-
-constexpr char16_t AcuteConsonant(char16_t c) {
-    switch (c) {
-    case u'ć': return u'ц';
-    case u'ń': return u'н';
-    case u'ś': return u'с';
-    default: return u'з';
-    }
-}
+// The iotated vowel of a e o u, and the consonant of ć ń ś ź: the basic rules' tables.
+constexpr char16_t LatIotated(char16_t c) { return lat2cyr::kSmallIotated[c]; }
+constexpr char16_t AcuteConsonant(char16_t c) { return lat2cyr::kSoftConsonant[c]; }
 
 struct LatLetter : Letter {
     size_t begin;           // the letter; what the word keeps after it runs up to the next letter
@@ -280,6 +266,8 @@ enum LatKind : uint8_t {
     kLatSAcuteKind,
     kLatCAcuteKind,
     kLatNAcuteKind,
+    kLatModernLKind,  // ĺ: the word is the general rules', whose l is then hard
+    kLatSpaceKind,    // a space between words, itself
     kLatKinds
 };
 
@@ -318,6 +306,8 @@ struct alignas(8) LatFast {
     uint16_t row;   // its row in a variant table: its kind and case times kLatContexts
     uint8_t tells;  // to the letter before it
     uint8_t after;  // to the letter after it
+    bool stop;      // it ends the fast path: all but the letters and a space
+    bool space;     // a space, which the fast path writes and goes on past
 };
 
 constexpr LatKind LatKindOf(char16_t low) {
@@ -331,6 +321,7 @@ constexpr LatKind LatKindOf(char16_t low) {
     case u'ś': return kLatSAcuteKind;
     case u'ć': return kLatCAcuteKind;
     case u'ń': return kLatNAcuteKind;
+    case u'ĺ': return kLatModernLKind;
     default: return kLatPlainKind;
     }
 }
@@ -385,6 +376,10 @@ constexpr uint8_t kSoftenedVariant = kKindVariants + 0;  // an acute letter's
 constexpr uint8_t kDroppedVariant = kKindVariants + 3;   // ź of a long dź in official Cyrillic
 // In a variant table: the slow rules decide whether kSoftenedVariant is it.
 constexpr uint8_t kMaySoften = 0x80;
+// In a variant table: the entry may be rare (CyrillicUnits::rare), for some
+// letter of the kind in that case; entries without it never are, so that the
+// loop tests one byte for both.
+constexpr uint8_t kMayBeRare = 0x40;
 
 constexpr uint8_t LatVariants(LatKind kind) {
     switch (kind) {
@@ -394,12 +389,15 @@ constexpr uint8_t LatVariants(LatKind kind) {
     case kLatJKind: return kKindVariants + 11;
     case kLatIKind: return kKindVariants + 5;
     case kLatLKind: return kKindVariants + 10;
+    case kLatModernLKind: return kKindVariants;
+    case kLatSpaceKind: return kKindVariants + 1;
     default: return kKindVariants + 4;
     }
 }
 
 // Which of a letter's variants a context picks.
 constexpr uint8_t LatVariant(uint8_t kind, bool upper, size_t ctx, bool classical) {
+    if (kind == kLatSpaceKind) return kKindVariants;
     if (!upper && (ctx & kNextUpper)) return kNotLacinkaVariant;
     const size_t after = ctx & 3;
     const size_t next = ctx & kNextClass;
@@ -408,6 +406,7 @@ constexpr uint8_t LatVariant(uint8_t kind, bool upper, size_t ctx, bool classica
     size_t v = 0;
     switch (kind) {
     case kLatPlainKind: break;
+    case kLatModernLKind: return kNotLacinkaVariant;
     case kLatGKind: v = classical; break;
     case kLatCKind: v = next == kNextH; break;
     case kLatJKind:
@@ -492,7 +491,7 @@ constexpr size_t LatOutSize() {
         const Letter& l = kUnits.at[c];
         if (l.low != 0) size += 2 * LatVariants(LatKindOf(l.low));
     }
-    return size;
+    return size + 2 * LatVariants(kLatSpaceKind);
 }
 
 constexpr size_t kLatRows = 2 * kLatKinds;  // each kind small and capital
@@ -510,8 +509,17 @@ constexpr LatTables MakeLatTables() {
     for (size_t c = 0; c <= kLatinUnits; ++c) {
         const Letter& l = kUnits.at[c < kLatinUnits ? c : 0];
         LatFast& f = t.at[c];
+        if (c == u' ') {
+            // To the letter before it, the end of its word.
+            f = {static_cast<uint16_t>(out), static_cast<uint16_t>(2 * kLatSpaceKind * kLatContexts), kNextNone,
+                 kAfterNothing, false, true};
+            t.out[out + 2 * kKindVariants] = {{u' ', 0}, 1, 0, 0};
+            out += 2 * LatVariants(kLatSpaceKind);
+            continue;
+        }
         if (l.low == 0) {
             f.tells = kNextNone;
+            f.stop = true;
             continue;
         }
         const LatKind kind = LatKindOf(l.low);
@@ -529,12 +537,9 @@ constexpr LatTables MakeLatTables() {
         }
         t.out[out + 2 * kNotLacinkaVariant] = {{0, 0}, 0, 0, kNotLacinka};
 
+        // A word with ĺ is read whole by the general rules (its l is hard): its
+        // kind has no variant but kNotLacinkaVariant.
         for (uint8_t v = kKindVariants; v < LatVariants(kind); ++v) {
-            if (l.low == u'ĺ') {
-                // A word with ĺ is read whole by the general rules: its l is hard.
-                t.out[out + 2 * v] = t.out[out + 2 * kNotLacinkaVariant];
-                continue;
-            }
             // The contexts name no orthography: where it matters (l before l,
             // the acute letters) it picks the variant instead.
             const LatContext x = LatContextOf(kind, v - kKindVariants);
@@ -547,12 +552,24 @@ constexpr LatTables MakeLatTables() {
         }
         out += 2 * LatVariants(kind);
     }
+    bool rare[kLatRows][kKindVariants + 11] = {};  // a variant's entry is rare for some letter of the row
+    for (size_t c = 0; c < kLatinUnits; ++c) {
+        const LatFast& f = t.at[c];
+        if (kUnits.at[c].low == 0) continue;
+        for (uint8_t v = 0; v < LatVariants(LatKindOf(kUnits.at[c].low)); ++v) {
+            if (t.out[f.out + 2 * v].rare != 0) rare[f.row / kLatContexts][v] = true;
+        }
+    }
     for (int classical = 0; classical < 2; ++classical) {
         for (uint8_t k = 0; k < kLatKinds; ++k) {
             for (int upper = 0; upper < 2; ++upper) {
                 for (size_t ctx = 0; ctx < kLatContexts; ++ctx) {
-                    t.variant[classical][(2 * k + upper) * kLatContexts + ctx] =
-                        LatVariant(k, upper != 0, ctx, classical != 0);
+                    uint8_t v = LatVariant(k, upper != 0, ctx, classical != 0);
+                    if (rare[2 * k + upper][v & ~kMaySoften]) v |= kMayBeRare;
+                    // A capital I or V that ends a word may end a Roman numeral (II, VI).
+                    const bool roman = (k == kLatPlainKind || k == kLatIKind) && upper;
+                    if (roman && (ctx & kNextClass) == kNextNone) v |= kMayBeRare;
+                    t.variant[classical][(2 * k + upper) * kLatContexts + ctx] = v;
                 }
             }
         }
@@ -588,8 +605,12 @@ constexpr bool LatTablesAgree() {
                                                                      : kLatToN)) ||
                                 (l.low == u'ź' && (next == u'd' || next == 0)));
         if (((v & kMaySoften) != 0) != maySoften) return false;
+        // The loop reads an entry's rare field only where the table says it may be set.
+        const bool slow = (v & (kMaySoften | kMayBeRare)) != 0;
+        v &= ~kMayBeRare;
         if (v & kMaySoften) v = softened ? kSoftenedVariant : static_cast<uint8_t>(v & ~kMaySoften);
         const CyrillicUnits& e = kLat.out[f.out + 2 * v];
+        if (e.rare != 0 && !slow) return false;
         if (!l.upper && nextUpper) return e.rare == kNotLacinka;
         const CyrillicUnits& caps = (&e)[e.rare == kCapitalsMatter ? 1 : 0];
         const CyrillicOut o = LatLetterOut(l, prev, next, nextUpper, classical, maySoften && softened);
@@ -663,8 +684,8 @@ public:
             // A run up to the next space, converted as it comes; one that
             // turns out to be an address is copied instead. Only a run with
             // @ or : in it, or a word that is no lacinka (w), can be one.
-            const char16_t* const run = p;
-            char16_t* const runOut = o;
+            const char16_t* run = p;
+            char16_t* runOut = o;
             bool maybeAddress = false;
             bool maybeIdentifier = false;
             bool maybeDomain = false;
@@ -694,51 +715,23 @@ public:
                     }
                     continue;
                 }
-                const size_t begin = static_cast<size_t>(p - s);
-                char16_t* const wordOut = o;
-                // Pointers into the tables: copying the entries costs a load per field.
-                const LatFast* cur = &t.at[c];
-                size_t before = kAfterNothing;
-                // All ones, or none where the letter before wrote cur already:
-                // apart from that a letter is written as if alone.
-                size_t keep = ~size_t{0};
-                bool lacinka = true;
-                for (;;) {
-                    const char16_t* const q = p + 1;
-                    const LatFast* const next = &t.at[q < end && *q < kLatinUnits ? *q : kLatinUnits];
-                    const size_t tells = next->tells;
-                    size_t v = variant[size_t{cur->row} + (before | tells)];
-                    if (LUNORA_RARELY(v & kMaySoften)) {
-                        v = Softened(begin, static_cast<size_t>(p - s), v & ~size_t{kMaySoften});
-                    }
-                    const CyrillicUnits* e = &t.out[size_t{cur->out} + 2 * v];
-                    if (LUNORA_RARELY(e->rare)) {
-                        if (e->rare == kNotLacinka) {  // a capital after a small letter
-                            lacinka = false;
-                            break;
-                        }
-                        if (SignCapital(begin, static_cast<size_t>(p - s))) ++e;
-                    }
-                    std::memcpy(o, e->units, sizeof e->units);
-                    o += e->count & keep;
-                    if ((tells & kNextClass) == kNextNone) {
-                        // II, VI: Roman numerals stay.
-                        lacinka = !(q < end && LUNORA_RARELY(ContinuesLatWord(*q))) &&
-                                  !(LUNORA_RARELY(*(q - 1) == u'I' || *(q - 1) == u'V') && q - s - begin >= 2 &&
-                                    IsRoman(begin, static_cast<size_t>(q - s)));
-                        p = q;
-                        break;
-                    }
-                    before = cur->after;
-                    keep = (e->takes & keep) - 1;
-                    cur = next;
-                    p = q;
+                // Where the run has told nothing yet, the fast path goes on past
+                // spaces, each starting a new run; else it stops at the run's end.
+                const bool told = maybeAddress || maybeIdentifier || maybeDomain;
+                const char16_t* const stop = LUNORA_RARELY(told) ? std::find_if(p, end, IsSpace) : end;
+                const Fast f = FastWords(p, o, stop, variant);
+                if (f.last != p) {
+                    run = f.last;
+                    runOut = f.lastOut;
                 }
-                if (LUNORA_RARELY(!lacinka)) {
-                    const Written w = GeneralWord(begin, wordOut);
+                if (LUNORA_RARELY(f.end == nullptr)) {
+                    const Written w = GeneralWord(static_cast<size_t>(f.last - s), f.lastOut);
                     maybeAddress = maybeAddress || !w.lacinka;
                     p = s + w.end;
                     o = w.out;
+                } else {
+                    p = f.end;
+                    o = f.out;
                 }
             } while (p < end && !IsSpace(*p));
             const auto runText = [run, p] { return std::u16string_view(run, static_cast<size_t>(p - run)); };
@@ -759,6 +752,68 @@ private:
         char16_t* out;  // of what it became
         bool lacinka;   // or copied as it was
     };
+
+    struct Fast {
+        const char16_t* end;  // of the words read; nullptr: the last is no lacinka
+        char16_t* out;        // of what they became
+        const char16_t* last;  // where the last word starts, after the spaces gone past
+        char16_t* lastOut;     // and what it became
+    };
+
+    // The fast path over words of lacinka letters and the spaces between
+    // them, from the letter at p up to `end`, written from `o` on. A word
+    // that turns out to be no lacinka (iPhone, XIV, a mark in it) is for the
+    // general rules to take again. A function of its own, so that its cursors
+    // stay in registers rather than share them with the run's.
+    LUNORA_NOINLINE Fast FastWords(const char16_t* p, char16_t* o, const char16_t* const end,
+                                   const uint8_t* const variant) const {
+        const LatTables& t = kLat;
+        const char16_t* const s = in_.data();
+        const char16_t* word = p;
+        char16_t* wordOut = o;
+        // Pointers into the tables: copying the entries costs a load per field.
+        const LatFast* cur = &t.at[*p];
+        size_t before = kAfterNothing;
+        // All ones, or none where the letter before wrote cur already:
+        // apart from that a letter is written as if alone.
+        size_t keep = ~size_t{0};
+        for (;;) {
+            const char16_t* const q = p + 1;
+            const LatFast* const next = &t.at[q < end && *q < kLatinUnits ? *q : kLatinUnits];
+            const size_t tells = next->tells;
+            size_t v = variant[size_t{cur->row} + (before | tells)];
+            const CyrillicUnits* e;
+            if (LUNORA_RARELY(v & (kMaySoften | kMayBeRare))) {
+                const size_t begin = static_cast<size_t>(word - s);
+                v &= ~size_t{kMayBeRare};
+                if (v & kMaySoften) v = Softened(begin, static_cast<size_t>(p - s), v & ~size_t{kMaySoften});
+                e = &t.out[size_t{cur->out} + 2 * v];
+                if (e->rare == kNotLacinka) return {nullptr, o, word, wordOut};  // a capital after a small letter
+                if (e->rare == kCapitalsMatter && SignCapital(begin, static_cast<size_t>(p - s))) ++e;
+                // II, VI: Roman numerals stay.
+                if ((tells & kNextClass) == kNextNone && (*p == u'I' || *p == u'V') && q - word >= 2 &&
+                    IsRoman(begin, static_cast<size_t>(q - s))) {
+                    return {nullptr, o, word, wordOut};
+                }
+            } else {
+                e = &t.out[size_t{cur->out} + 2 * v];
+            }
+            std::memcpy(o, e->units, sizeof e->units);
+            o += e->count & keep;
+            // Past a space the next word starts.
+            word = cur->space ? q : word;
+            wordOut = cur->space ? o : wordOut;
+            if (next->stop) {
+                // A letter that goes on with a Latin word makes it no lacinka.
+                if (!cur->space && q < end && LUNORA_RARELY(ContinuesLatWord(*q))) return {nullptr, o, word, wordOut};
+                return {q, o, word, wordOut};
+            }
+            before = cur->after;
+            keep = (e->takes & keep) - 1;
+            cur = next;
+            p = q;
+        }
+    }
 
     // The length of the printf specifier (%s, %ld, %.1f, %1$s), markup tag
     // (<b>, </a>, <a href="...">) or entity (&amp;, &#160;) at j, on its
@@ -944,33 +999,40 @@ private:
     char16_t At(size_t m) const { return m < word_.size ? word_[m].low : char16_t{0}; }
 
     // ь after a capital (the letter at k of the word [begin, end)) is a
-    // capital only in a word in capitals.
+    // capital only in a word in capitals (InCapitals).
     bool SoftSignCapital(size_t k, size_t begin, size_t end) const {
-        if (k + 1 < word_.size) return word_[k + 1].upper;
-        if (k > 0) return word_[k - 1].upper;
-        return NeighbourInCapitals<Latin>(in_, begin, end);
+        const Beside next = k + 1 < word_.size ? CaseBeside(word_[k + 1].upper) : Beside::kNoLetter;
+        const Beside prev = k > 0 ? CaseBeside(word_[k - 1].upper) : Beside::kNoLetter;
+        return InCapitals<Latin>(next, prev, in_, begin, end);
     }
 
     // SoftSignCapital for the fast path's letter at i, in the word from `begin`.
     LUNORA_NOINLINE bool SignCapital(size_t begin, size_t i) const {
-        if (i + 1 < in_.size() && IsLatinSmall(in_[i + 1]) && kUnits.at[in_[i + 1]].low != 0) {
-            return kUnits.at[in_[i + 1]].upper;
-        }
-        if (i > begin) return kUnits.at[in_[i - 1]].upper;
-        return NeighbourInCapitals<Latin>(in_, begin, i + 1);
+        const bool letterAfter = i + 1 < in_.size() && IsLatinSmall(in_[i + 1]) && kUnits.at[in_[i + 1]].low != 0;
+        const Beside next = letterAfter ? CaseBeside(kUnits.at[in_[i + 1]].upper) : Beside::kNoLetter;
+        const Beside prev = i > begin ? CaseBeside(kUnits.at[in_[i - 1]].upper) : Beside::kNoLetter;
+        return InCapitals<Latin>(next, prev, in_, begin, i + 1);
     }
 
     // The variant v of the acute letter at i, in the word from `begin`, or
     // kSoftenedVariant where what follows softens it (kDroppedVariant for the
     // first half of a long dź).
     LUNORA_NOINLINE size_t Softened(size_t begin, size_t i, size_t v) const {
-        // The word's end, or a unit past the few letters the rules read: three
-        // for transit softness, more for a kept sign (only before m, b, c).
         const char16_t next = i + 1 < in_.size() ? LatLower(in_[i + 1]) : char16_t{0};
-        const size_t reach = next == u'm' || next == u'b' || next == u'c' ? kSignReach : 3;
-        size_t end = i + 1;
-        while (end < in_.size() && end <= i + reach && LatLower(in_[end]) != 0) ++end;
-        if (!OfficialSoftened(in_.substr(begin, end - begin), i - begin, end)) return v;
+        if (next != 0) {
+            // Inside the word OfficialSoftened comes down to these two, and
+            // transit softness reads at most three letters on, each only after
+            // a letter: the text itself will do, without finding the word's end.
+            const auto at = [this, i](size_t m) { return i + m < in_.size() ? LatLower(in_[i + m]) : char16_t{0}; };
+            if (!BeforeSofteningConsonant(LatLower(in_[i]), at, 1)) return v;
+            if (next == u'm' || next == u'b' || next == u'c') {  // where a kept sign may follow
+                size_t end = i + 1;
+                while (end < in_.size() && end <= i + kSignReach && LatLower(in_[end]) != 0) ++end;
+                if (KeepsSoftSign(in_.substr(begin, end - begin), i - begin)) return v;
+            }
+        } else if (!OfficialSoftened(in_.substr(begin, i + 1 - begin), i - begin, i + 1)) {
+            return v;
+        }
         return LatLower(in_[i]) == u'ź' && i > begin && LatLower(in_[i - 1]) == u'd' && LatLower(in_[i + 1]) == u'd'
                    ? kDroppedVariant
                    : kSoftenedVariant;

@@ -15,6 +15,8 @@
 #pragma once
 
 #include "StandardLacinka.h"
+#include "Cyr2Lat.h"
+#include "Lat2Cyr.h"
 #include "Letters.h"
 #include "Overwrite.h"
 #include "Paths.h"
@@ -144,68 +146,17 @@ constexpr char16_t LatLowerOf(char16_t c) {
     return 0;
 }
 
-// Letters that are one Latin letter wherever they stand.
+// Letters that are one Latin letter wherever they stand: the basic rules'
+// own, but for і, which has rules of its own here, and with ґ.
 constexpr char16_t CyrOneForOne(char16_t c) {
-    switch (c) {
-    case u'а': return u'a';
-    case u'б': return u'b';
-    case u'в': return u'v';
-    case u'г': return u'h';
-    case u'ґ': return u'g';
-    case u'д': return u'd';
-    case u'ж': return u'ž';
-    case u'й': return u'j';
-    case u'к': return u'k';
-    case u'м': return u'm';
-    case u'о': return u'o';
-    case u'п': return u'p';
-    case u'р': return u'r';
-    case u'т': return u't';
-    case u'у': return u'u';
-    case u'ў': return u'ŭ';
-    case u'ф': return u'f';
-    case u'ч': return u'č';
-    case u'ш': return u'š';
-    case u'ы': return u'y';
-    case u'э': return u'e';
-    case u'и': return u'i';
-    default: return 0;
-    }
+    if (c == u'і') return 0;
+    if (c == u'ґ') return u'g';
+    return cyr2lat::kOneForOne[c];
 }
 
-// Letters that are one Cyrillic letter wherever they stand; c j i have
-// their own rules too.
-constexpr char16_t LatOneForOne(char16_t c) {
-    switch (c) {
-    case u'a': return u'а';
-    case u'b': return u'б';
-    case u'v': return u'в';
-    case u'h': return u'г';
-    case u'd': return u'д';
-    case u'ž': return u'ж';
-    case u'z': return u'з';
-    case u'k': return u'к';
-    case u'ł': return u'л';
-    case u'm': return u'м';
-    case u'n': return u'н';
-    case u'o': return u'о';
-    case u'p': return u'п';
-    case u'r': return u'р';
-    case u's': return u'с';
-    case u't': return u'т';
-    case u'u': return u'у';
-    case u'ŭ': return u'ў';
-    case u'f': return u'ф';
-    case u'c': return u'ц';
-    case u'č': return u'ч';
-    case u'š': return u'ш';
-    case u'y': return u'ы';
-    case u'e': return u'э';
-    case u'i': return u'і';
-    case u'j': return u'й';
-    default: return 0;
-    }
-}
+// Letters that are one Cyrillic letter wherever they stand: the basic
+// rules' own, but for g, which is г in official Cyrillic and ґ in classical.
+constexpr char16_t LatOneForOne(char16_t c) { return c == u'g' ? char16_t{0} : lat2cyr::kOneForOne[c]; }
 
 // A code unit as a letter of a word. The table holds one for each unit of
 // U+0000..U+017F and of U+0400..U+045F; a word copies them, eight bytes at
@@ -429,6 +380,20 @@ bool NeighbourInCapitals(std::u16string_view in, size_t begin, size_t end) {
     }
     if (forwardDistance != kNone && forwardDistance <= backDistance) return forwardCapitals;
     return backDistance != kNone && backCapitals;
+}
+
+// The case of a letter beside another in its word.
+enum class Beside : uint8_t { kNoLetter, kSmall, kCapital };
+constexpr Beside CaseBeside(bool upper) { return upper ? Beside::kCapital : Beside::kSmall; }
+
+// A capital written as two letters (ch, ja, ль) has its second one a capital
+// only in a word in capitals: the letter after it tells, else the one before
+// it, and a one-letter word [begin, end) asks its neighbours.
+template <class Script>
+bool InCapitals(Beside next, Beside prev, std::u16string_view in, size_t begin, size_t end) {
+    if (next != Beside::kNoLetter) return next == Beside::kCapital;
+    if (prev != Beside::kNoLetter) return prev == Beside::kCapital;
+    return NeighbourInCapitals<Script>(in, begin, end);
 }
 
 

@@ -131,6 +131,7 @@ TEST(StandardLat2Cyr, Official) {
             {u"Ńju-Jorku ale-je-je", u"Нью-Ёрку але-е-е", "j after a hyphen"},
             {u"BIEŁARUŚ ĆMA INTERVJU", u"БЕЛАРУСЬ ЦЬМА ІНТЭРВ'Ю", "capitals"},
             {u"Ćma Ś Ś VIERAJU", u"Цьма Сь СЬ ВЕРАЮ", "a one-letter word's soft sign takes its neighbour's case"},
+            {u"MIŚka", u"МІСька", "the sign takes the next letter's case before the one before it"},
             {u"Chata CHATA schibić", u"Хата ХАТА схібіць", "ch is х"},
             {u"Liubań lieta", u"Любань лета", "l with i before a vowel reads like l alone"},
             {u"Higs dž dz", u"Гігс дж дз", "g is г, official Cyrillic has no ґ; no digraphs but ch"},
@@ -262,6 +263,7 @@ TEST(StandardRealText, LettersTypedAsTwoUnitsAndSoftHyphens) {
             {u"s\u0301nieh z\u030Cyc\u0301cio u\u0306sio S\u0301", u"снег жыццё ўсё Сь", "ś ž ć ŭ typed with a mark"},
             {u"pieś\u00ADnia ma\u0301je", u"пес\u00ADня ма\u0301е", "a soft hyphen, a vowel's stress mark stay"},
             {u"Homiel\u0301", u"Гомель", "l and the acute is ĺ"},
+            {u"ab \u0301ab ab \u0301", u"аб \u0301аб аб \u0301", "a mark after a space belongs to no word"},
         },
         ToCyrillic, false);
     ExpectAll({{u"pieś\u00ADnia s\u0301nieh ŠčAŚCIE", u"песь\u00ADня сьнег ШчАСЬЦЕ", "classical"}}, ToCyrillic, true);
@@ -290,6 +292,9 @@ TEST(StandardRealText, TechnicalTextStays) {
                 {u"<b>Tak</b> &amp; &lt; &#160; <a href=\"x.html\">spasyłka</a>",
                  u"<b>Так</b> &amp; &lt; &#160; <a href=\"x.html\">спасылка</a>", "markup tags and entities"},
                 {u"nn.by, (be.wikipedia.org) tut.by.", u"nn.by, (be.wikipedia.org) tut.by.", "bare domains"},
+                {u"fajł \"index.theme\" z (nn.by) ab me@x", u"файл \"index.theme\" з (nn.by) аб me@x",
+                 "a domain or an address after a word"},
+                {u"me@nn.by tut, (nn.by tut", u"me@nn.by тут, (nn.by тут", "and before one"},
                 {u"gtk_window_get_default_icon_list() printf(\"%d\") _ja", u"gtk_window_get_default_icon_list() printf(\"%d\") _ja",
                  "identifiers with _ or before a bracket"},
                 {u"h.zn. t.zv. mova.Potym ja.", u"г.зн. т.зв. мова.Потым я.", "abbreviations and a missing space are text"},
