@@ -4,11 +4,9 @@
 #include "Utf8.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -377,7 +375,10 @@ void Pipeline::ReadPiece(int in, int64_t begin, int64_t end, int64_t from, int64
                 ++e;
                 break;
             }
-            if (short_ || first + static_cast<int64_t>(have) >= end) break;
+            if (short_ || first + static_cast<int64_t>(have) >= end) {
+                e = std::min(e, have);  // a file that shrank ends where its bytes do
+                break;
+            }
             if (!readTo(std::min(end, first + 2 * static_cast<int64_t>(have)))) return;
         }
     }
@@ -694,8 +695,8 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
     // a file of a few MiB is done sooner on a few.
     // A stateful output encoding is encoded in order, by one encoder.
     jobs_ = settings_.to.stateful ? 1 : settings_.jobs;
+    const int64_t size = start >= 0 ? FileSize(in) : -1;
     if (start >= 0 && settings_.jobsBySize) {
-        const int64_t size = FileSize(in);
         if (size >= 0) {
             const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(size - start, 0));
             jobs_ = static_cast<unsigned>(std::clamp<uint64_t>(left / (uint64_t{8} * PieceBytes()), 1, jobs_));
@@ -711,7 +712,7 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
     // the worker that converts it; its head tells the encoding first.
     bool byPieces = false;
     int64_t begin = start, end = -1;
-    if (start >= 0 && (end = FileSize(in)) > start) {
+    if (start >= 0 && (end = size) > start) {
         std::string head(static_cast<size_t>(std::min<int64_t>(end - start, kHead + 4)), '\0');
         const long got = ReadAt(in, &head[0], head.size(), start);
         if (got < 0) return failed(std::string(" ") + std::strerror(errno));
@@ -727,6 +728,9 @@ Outcome Pipeline::Run(int in, bool regular, int out, bool discarded) {
         }
     }
     const auto pass = [&](int to, bool validating) {
+        // Each pass starts a stateful encoder in its initial state: the
+        // check before it may have left it shifted.
+        Flush();
         return byPieces ? FilePass(in, begin, end, to, validating) : Stream(*this, in, regular, to, validating).Run();
     };
     if (regular && !settings_.replace && !discarded) {

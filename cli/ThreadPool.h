@@ -1,6 +1,7 @@
 // Threads that take the pieces of a batch in turn, the caller's among them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>

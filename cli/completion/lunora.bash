@@ -20,7 +20,6 @@ _lunora() {
     done
     # --from=ENC: bash splits the word at the '=', or leaves it whole.
     if [ "$cur" = = ] && [ "$COMP_CWORD" -gt 1 ]; then
-        prev=${COMP_WORDS[COMP_CWORD-1]}
         cur=
     elif [ "$prev" = = ] && [ "$COMP_CWORD" -gt 2 ]; then
         prev=${COMP_WORDS[COMP_CWORD-2]}

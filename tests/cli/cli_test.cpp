@@ -341,6 +341,18 @@ TEST_F(Cli, StatefulOutputEncodingsGiveTheSameBytesForEveryJobCount) {
     }
 }
 
+TEST_F(Cli, AStatefulEncodingOfAFileStartsInItsInitialState) {
+    // The file is checked before it is converted: the check's encoding must
+    // not leave the output's encoder shifted.
+    const std::string file = File("shift.txt", "Biełaruś");
+    for (const char* to : {"iso-2022-jp", "hz"}) {
+        SCOPED_TRACE(to);
+        const Result fromFile = Run(std::string("-t ") + to + " lat2cyr '" + file + "'");
+        ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+        EXPECT_TRUE(fromFile.out == RunPiped(std::string("-t ") + to + " lat2cyr", "Biełaruś").out);
+    }
+}
+
 TEST_F(Cli, AStreamEndsAfterTheLastWholeLineBeforeABadByte) {
     // Far past the first read, so lines before it were written already.
     std::string good;
