@@ -690,6 +690,7 @@ public:
             bool maybeIdentifier = false;
             bool maybeDomain = false;
             size_t token = 0;
+            const char16_t* runEnd = p;  // the run's end, once a told run needs it
             do {
                 const char16_t c = *p;
                 if (!(c < kLatinUnits && (t.at[c].tells & kNextClass) != kNextNone)) {
@@ -718,7 +719,9 @@ public:
                 // Where the run has told nothing yet, the fast path goes on past
                 // spaces, each starting a new run; else it stops at the run's end.
                 const bool told = maybeAddress || maybeIdentifier || maybeDomain;
-                const char16_t* const stop = LUNORA_RARELY(told) ? std::find_if(p, end, IsSpace) : end;
+                // Found once a run, not again for each of its segments.
+                if (LUNORA_RARELY(told) && runEnd <= p) runEnd = std::find_if(p, end, IsSpace);
+                const char16_t* const stop = LUNORA_RARELY(told) ? runEnd : end;
                 const Fast f = FastWords(p, o, stop, variant);
                 if (f.last != p) {
                     run = f.last;
@@ -941,9 +944,7 @@ private:
                 LatLetter& last = w[count - 1];
                 const char16_t composed = last.begin + 1 == j ? LatComposed(s[last.begin], c) : 0;
                 if (composed != 0) {
-                    const size_t at = last.begin;
                     static_cast<Letter&>(last) = kUnits.at[composed];
-                    last.begin = at;
                     last.composed = true;
                     own = true;
                     modern = modern || last.low == u'ĺ';

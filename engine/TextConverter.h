@@ -60,7 +60,7 @@ bool CutsAfter(char16_t unit, Conversion c, const RuleSet& rules);
 // The end of the first piece of `text`, at most about `target` units long:
 // right after the last cut within the first `target` units, else right
 // after the first cut beyond them, else the whole text. Without a
-// conversion, only line feeds and NULs cut (true for every rule set).
+// conversion, only line feeds cut (true for every rule set).
 size_t PieceEnd(std::u16string_view text, size_t target);
 size_t PieceEnd(std::u16string_view text, size_t target, Conversion c, const RuleSet& rules);
 
