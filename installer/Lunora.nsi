@@ -76,10 +76,11 @@ Page custom ChoicesPage ChoicesLeave
 ; removed. Leaves 1 on the stack when all have ended, 0 when one did not.
 !macro CloseRunningCopies un
 Function ${un}CloseRunningCopies
+  ; $3 first: the result takes its place on the stack at the end.
+  Push $3
   Push $0
   Push $1
   Push $2
-  Push $3
   StrCpy $3 1
   ${Do}
     FindWindow $0 "${TRAY_CLASS}"

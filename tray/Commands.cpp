@@ -174,12 +174,14 @@ void RunUnicode(const Command& command, HWND owner, TextConverter& converter, co
     bytes.Unlock();
     original.Unlock();
     wide.Shrink((length + 1) * sizeof(char16_t));
-    if (bytesToo) bytes.Shrink(length + 1);
 
     EmptyClipboard();
     // The 8-bit text is offered only when the UTF-16 text was refused.
     bool set = wide.GiveTo(CF_UNICODETEXT);
-    if (!set && bytesToo) set = bytes.GiveTo(CF_TEXT);
+    if (!set && bytesToo) {
+        bytes.Shrink(length + 1);
+        set = bytes.GiveTo(CF_TEXT);
+    }
     if (!set) original.GiveTo(CF_UNICODETEXT);
     icon.SetTip(set ? DoneTip(command, rules).c_str() : kRefused);
 }
